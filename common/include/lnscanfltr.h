@@ -1,0 +1,44 @@
+// The frame of every CSV filter: it opens the input CSV and the output file,
+// lets the concrete filter write its header, then reads the input line by
+// line, splits each line at "," and writes the records that the concrete
+// filter selects, in the form it gives them. It returns the records written.
+#ifndef LNSCANFLTR_H
+#define LNSCANFLTR_H
+
+#include "corekitfile.h"
+
+class CKvStringList;
+
+class CKvAbsCSVFilter {
+public:
+    static const int LINE_SIZE = 1024;
+
+    CKvAbsCSVFilter();
+    virtual ~CKvAbsCSVFilter();
+    CKvAbsCSVFilter(const CKvAbsCSVFilter&) = delete;
+    CKvAbsCSVFilter& operator=(const CKvAbsCSVFilter&) = delete;
+
+    int execute(const char* input, const char* output);
+
+protected:
+    // Writes what precedes the records; may read the input, which is rewound after.
+    virtual void _writeHeader() = 0;
+    // True when the record whose fields are given is to be written.
+    virtual bool _filtering(CKvStringList* fields) = 0;
+    // The complete output line of the record, line feed included.
+    virtual void _format(char* buffer, int size, CKvStringList* fields) = 0;
+
+    void _open();
+    void _close(bool raise);
+    int _writeData();
+
+    CKvFileAccess _inputFile;
+    CKvFileAccess _outputFile;
+
+private:
+    void _openAndWriteHeader();
+    bool _readLine(char* line);
+    void _writeRecord(const char* line);
+};
+
+#endif

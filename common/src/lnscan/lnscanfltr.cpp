@@ -1,0 +1,117 @@
+#include "lnscanfltr.h"
+
+#include <cstring>
+
+#include "corekiterr.h"
+#include "corekitutil.h"
+#include "lnscanlist.h"
+
+using Err = CKvToolException;
+
+namespace {
+
+// Re-raises the cause from this frame, keeping its contents but its type.
+[[noreturn]] void raiseAs(long line, CKvToolException& cause, int type) {
+    Err error(__FILE__, line, cause);
+    error.setType(type);
+    throw error;
+}
+
+}  // namespace
+
+CKvAbsCSVFilter::CKvAbsCSVFilter() = default;
+
+CKvAbsCSVFilter::~CKvAbsCSVFilter() { _close(false); }
+
+int CKvAbsCSVFilter::execute(const char* input, const char* output) {
+    try {
+        _inputFile.initialize(input);
+        _outputFile.initialize(output);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
+    }
+    try {
+        _openAndWriteHeader();
+        int count = _writeData();
+        try {
+            _close(true);
+        } catch (CKvToolException& e) {
+            throw Err(__FILE__, __LINE__, e);
+        }
+        return count;
+    } catch (CKvToolException&) {
+        _close(false);
+        throw;
+    }
+}
+
+// Opens both files, writes the header and rewinds the input for the records.
+void CKvAbsCSVFilter::_openAndWriteHeader() {
+    try {
+        _open();
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
+    }
+    _writeHeader();
+    try {
+        _inputFile.seek(0, 0);
+    } catch (CKvToolException& e) {
+        raiseAs(__LINE__, e, Err::FILE_SEEK);
+    }
+}
+
+void CKvAbsCSVFilter::_open() {
+    _inputFile.open("r");
+    _outputFile.open("w");
+}
+
+void CKvAbsCSVFilter::_close(bool raise) {
+    try {
+        _outputFile.close(raise);
+    } catch (CKvToolException&) {
+        _inputFile.close(false);
+        throw;
+    }
+    _inputFile.close(false);
+}
+
+int CKvAbsCSVFilter::_writeData() {
+    CKvStringList fields;
+    char line[LINE_SIZE];
+    char output[LINE_SIZE];
+    int count = 0;
+    while (_readLine(line)) {
+        if (!CKvStringUtil::chkLinefeed(line)) {
+            throw Err(__FILE__, __LINE__, 0, Err::FILE_LF, _inputFile.getPath(), nullptr);
+        }
+        fields.clear();
+        CKvStringUtil::trim(line);
+        CKvStringUtil::removeChar(line, '\n');
+        fields.addSplit(line, ',');
+        if (_filtering(&fields)) {
+            std::memset(output, 0, sizeof(output));
+            _format(output, sizeof(output), &fields);
+            _writeRecord(output);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Reads at most 1022 characters, so a longer line comes in pieces.
+bool CKvAbsCSVFilter::_readLine(char* line) {
+    std::memset(line, 0, LINE_SIZE);
+    try {
+        return _inputFile.readln(line, LINE_SIZE - 1);
+    } catch (CKvToolException& e) {
+        raiseAs(__LINE__, e, Err::FILE_READ);
+    }
+}
+
+void CKvAbsCSVFilter::_writeRecord(const char* line) {
+    try {
+        _outputFile.writeln(line);
+    } catch (CKvToolException& e) {
+        raiseAs(__LINE__, e, Err::FILE_WRITE);
+    }
+}

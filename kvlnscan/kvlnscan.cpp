@@ -1,0 +1,246 @@
+// The run sequence: _PreProc checks the command line and takes the lock,
+// _MainProc creates the output file, stages and converts the traces and runs
+// the host filter, and _PostProc removes (or, with -d, lists) the work files
+// and releases the lock. Every failure below arrives as a CKvToolException;
+// each block gives it the message that fits the step and hands it to message.
+#include "kvlnscan.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "corekiterr.h"
+#include "corekitfile.h"
+#include "corekitutil.h"
+
+using Err = CKvToolException;
+
+char outputFile[KVLNSCAN_PATH_SIZE];
+char copyTrcFile1[KVLNSCAN_PATH_SIZE];
+char copyTrcFile2[KVLNSCAN_PATH_SIZE];
+char workCsvFile[KVLNSCAN_PATH_SIZE];
+
+// Built before main in this order, destroyed after it in reverse order.
+// Neither destructor touches a file: only _PostProc releases the lock.
+CKvExclusiveControl excctrl;
+CKvLnscanMessage message;
+
+namespace {
+
+const char kLockFileName[] = "kvlnscan.lock";
+const char kUsageLine[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
+const char kTraceFile1[] = "KvPinger#1.trc";
+const char kTraceFile2[] = "KvPinger#2.trc";
+const char kHistoryLabel[] = "history";
+const char kTemporaryLabel[] = "temporary file";
+const mode_t kCreationMask = 066;
+
+void clearPath(char* path) { std::memset(path, 0, KVLNSCAN_PATH_SIZE); }
+
+void takeLock() {
+    char lockPath[KVLNSCAN_PATH_SIZE];
+    if (!CKvStringUtil::appendFileName(lockPath, sizeof(lockPath), cmdDir, kLockFileName)) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH);
+    }
+    excctrl.initialize(lockPath);
+    if (excctrl.isLocked()) {
+        throw Err(__FILE__, __LINE__, 0, Err::PROC_EXCLUSIVE, nullptr, KVLNSCANMSG_0003EM.toMessage());
+    }
+    excctrl.lock();
+}
+
+// Block A: the output file exists, empty, before any trace file is touched.
+void createOutputFile() {
+    const char* name = options[OPTION_O].value;
+    clearPath(outputFile);
+    if (!CKvStringUtil::appendFileName(outputFile, KVLNSCAN_PATH_SIZE, cmdDir, name)) {
+        clearPath(outputFile);
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, name, nullptr);
+    }
+    CKvFileAccess output;
+    try {
+        output.initialize(outputFile);
+        output.open("w");
+    } catch (CKvToolException& e) {
+        clearPath(outputFile);  // not ours: the clean-up leaves that path alone
+        throw Err(__FILE__, __LINE__, e);
+    }
+    try {
+        output.close(true);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
+    }
+}
+
+void buildTracePath(char* path, const char* fileName, const char* traceDir) {
+    if (!CKvStringUtil::appendFileName(path, KVLNSCAN_PATH_SIZE, traceDir, fileName)) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, fileName, KVLNSCANMSG_1004EF.format(kHistoryLabel));
+    }
+}
+
+void nameTempFile(char* path, const char* suffix) {
+    clearPath(path);
+    if (!_MakeTempPath(path, KVLNSCAN_PATH_SIZE, cmdDir, suffix, 0)) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+    }
+}
+
+bool usesLiveTraces() { return !_IsSpecified(OPTION_I) && !_IsSpecified(OPTION_T); }
+
+// Blocks B and C: name the two trace files and their copies, then copy them.
+void stageTraces() {
+    char traceDir[KVLNSCAN_PATH_SIZE];
+    char source1[KVLNSCAN_PATH_SIZE];
+    char source2[KVLNSCAN_PATH_SIZE];
+    _GetTraceDir(traceDir, sizeof(traceDir));
+    buildTracePath(source1, kTraceFile1, traceDir);
+    nameTempFile(copyTrcFile1, "1.trc");
+    message.printProgress(CKvLnscanMessage::PROGRESS_10);
+    buildTracePath(source2, kTraceFile2, traceDir);
+    nameTempFile(copyTrcFile2, "2.trc");
+    message.printProgress(CKvLnscanMessage::PROGRESS_15);
+
+    _MainProcCopyTrc(source1, copyTrcFile1, kTemporaryLabel);
+    message.printProgress(CKvLnscanMessage::PROGRESS_25);
+    _MainProcCopyTrc(source2, copyTrcFile2, kTemporaryLabel);
+    message.printProgress(CKvLnscanMessage::PROGRESS_35);
+}
+
+bool runBlock(void (*block)()) {
+    try {
+        block();
+        return true;
+    } catch (CKvToolException& e) {
+        message.addError(e);
+        return false;
+    }
+}
+
+void blockOutputFile() {
+    try {
+        createOutputFile();
+    } catch (CKvToolException& e) {
+        e.setMessage(KVLNSCANMSG_1001EF.format(options[OPTION_O].value));
+        throw;
+    }
+}
+
+void blockStaging() {
+    if (usesLiveTraces()) {
+        stageTraces();
+    }
+    message.printProgress(CKvLnscanMessage::PROGRESS_40);
+    if (!_IsSpecified(OPTION_T)) {
+        nameTempFile(workCsvFile, ".csv");
+    }
+    message.printProgress(CKvLnscanMessage::PROGRESS_45);
+}
+
+void blockConversion() {
+    _MainProcMakeCSV();
+    message.printProgress(CKvLnscanMessage::PROGRESS_70);
+}
+
+void blockOutput() {
+    _MainProcOutput();
+    message.printProgress(CKvLnscanMessage::PROGRESS_90);
+}
+
+void removeWorkFiles(bool result) {
+    if (!result && outputFile[0] != '\0') {
+        std::remove(outputFile);
+    }
+    for (const char* path : {copyTrcFile1, copyTrcFile2, workCsvFile}) {
+        if (path[0] != '\0') {
+            std::remove(path);
+        }
+    }
+}
+
+// With -d the work files stay; one line names each of them.
+void listWorkFiles() {
+    const size_t entrySize = sizeof(kTemporaryLabel) + 1 + KVLNSCAN_PATH_SIZE;
+    const int size = static_cast<int>(3 * entrySize);
+    char* listing = static_cast<char*>(std::calloc(static_cast<size_t>(size), 1));
+    if (listing == nullptr) {
+        return;
+    }
+    for (const char* path : {copyTrcFile1, copyTrcFile2, workCsvFile}) {
+        if (path[0] == '\0') {
+            continue;
+        }
+        if (listing[0] != '\0') {
+            CKvStringUtil::appendChar(listing, size, ',');
+        }
+        CKvStringUtil::append(listing, size, kTemporaryLabel);
+        CKvStringUtil::appendChar(listing, size, '=');
+        CKvStringUtil::append(listing, size, path);
+    }
+    message.addMessage(listing);
+    std::free(listing);
+}
+
+}  // namespace
+
+bool _IsPermitted() {
+    // The command is not set-user-ID and runs with the caller's own rights,
+    // so the file system already decides what the caller may read and write.
+    return true;
+}
+
+bool _PreProc(int argc, char** argv) {
+    for (char* path : {cmdDir, outputFile, copyTrcFile1, copyTrcFile2, workCsvFile}) {
+        clearPath(path);
+    }
+    if (!_IsPermitted()) {
+        message.addMessage(KVLNSCANMSG_0001EM.toMessage());
+        return false;
+    }
+    if (!_ChkArgument(argc, argv)) {
+        message.addMessage(KVLNSCANMSG_0004EM.toMessage());
+        message.addMessage(kUsageLine);
+        return false;
+    }
+    if (_IsVersionOnly()) {
+        return true;
+    }
+    message.setDetail(_IsSpecified(OPTION_D));
+    umask(kCreationMask);
+    try {
+        takeLock();
+        return true;
+    } catch (CKvToolException& e) {
+        if (e.getMessage()[0] == '\0') {
+            e.setMessage(KVLNSCANMSG_0002EM.toMessage());
+        }
+        message.addError(e);
+        return false;
+    }
+}
+
+bool _MainProc() {
+    return runBlock(blockOutputFile) && runBlock(blockStaging) && runBlock(blockConversion) &&
+           runBlock(blockOutput);
+}
+
+bool _PostProc(bool result) {
+    if (_IsSpecified(OPTION_D)) {
+        listWorkFiles();
+    } else {
+        removeWorkFiles(result);
+    }
+    if (!excctrl.isHeld()) {
+        return result;
+    }
+    try {
+        excctrl.unlock();
+    } catch (CKvToolException& e) {
+        e.setMessage(KVLNSCANMSG_0002EM.toMessage());
+        message.addError(e);
+        return false;
+    }
+    return result;
+}

@@ -1,0 +1,390 @@
+#include "kvlnscanfltr.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corekiterr.h"
+#include "corekitfile.h"
+#include "corekitutil.h"
+#include "kvlnscanline.h"
+#include "kvlnscanmsg.h"
+#include "lnscanprof.h"
+
+using Err = CKvToolException;
+
+namespace {
+
+const char kSettingsFile[] = "kvlnscan.ini";
+const char kDefaultMode[] = "standard";
+const char kColumnsKey[] = "columns";
+const char kTemporaryLabel[] = "temporary file";
+const int kTextColumn = 10;      // the record text in the work CSV
+const int kMaxColumn = 1024;
+const int kMaxColumnDigits = 4;  // as many as "1024" has
+const int kBufferSize = 1024;
+
+struct EventForm {
+    const char* start;   // the piece shown starts after this marker
+    const char* end;     // and ends before this one
+    const char* format;  // the event text
+};
+
+// Indexed by TraceDataType.
+const EventForm kEventForms[] = {
+    {nullptr, nullptr, nullptr},
+    {"ICMP: ", ": ", "ICMP SEND     [%s]"},
+    {"[C] UP : ", ": ", "UP            [%s]"},
+    {"[C] DOWN : ", ": ", "DOWN          [%s]"},
+    {"[T] - linkUp: ", "( ", "DOWN -> UP    [%s]"},
+    {"[T] - linkUp: ", "( ", "DOWN -> UP    [%s]"},
+    {"[T] - linkUp: ", "( ", "AUTO RECOVERY [%s]"},
+    {"[T] - linkDown: ", "( ", "UP -> DOWN    [%s]"},
+    {"[T] - linkDown: ", "( ", "UP -> DOWN    [%s]"},
+    {"[T] - linkDown: ", "( ", "AUTO RECOVERY [%s]"},
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+Err warning(long line, const char* message) {
+    return Err(__FILE__, line, 0, Err::DEFAULT, nullptr, message);
+}
+
+// An accepted column element: digits only (empty counts as 0), at most four
+// of them, and a value of at most 1024.
+bool isColumnElement(const char* element) {
+    return CKvStringUtil::isNumber(element) && std::strlen(element) <= static_cast<size_t>(kMaxColumnDigits) &&
+           std::atoi(element) <= kMaxColumn;
+}
+
+// The first field of a CSV line, as the record loop would split it.
+void firstField(const char* line, char* field) {
+    char work[kBufferSize];
+    CKvStringUtil::copy(work, sizeof(work), line);
+    CKvStringUtil::trim(work);
+    CKvStringUtil::removeChar(work, '\n');
+    char* comma = std::strchr(work, ',');
+    if (comma != nullptr) {
+        *comma = '\0';
+    }
+    CKvStringUtil::copy(field, kBufferSize, work);
+}
+
+// The AR value runs from "[AR=" to the next "]". It matches a constant when
+// it equals the constant's leading part: so "T" and the empty value count as
+// "T:1", and a value longer than the constant never matches.
+bool arValueMatches(const char* value, size_t length, const char* constant) {
+    return std::strncmp(value, constant, length) == 0;
+}
+
+CKvHostTraceFilter::TraceDataType linkEvent(const char* text, bool down) {
+    const char* ar = std::strstr(text, "[AR=");
+    if (ar == nullptr) {
+        return CKvHostTraceFilter::DATA_NONE;
+    }
+    const char* value = ar + 4;
+    const char* close = std::strchr(value, ']');
+    if (close == nullptr) {
+        return CKvHostTraceFilter::DATA_NONE;
+    }
+    size_t length = static_cast<size_t>(close - value);
+    if (arValueMatches(value, length, "T:1")) {
+        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_T1 : CKvHostTraceFilter::DATA_LINK_UP_T1;
+    }
+    if (arValueMatches(value, length, "T:2")) {
+        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_T2 : CKvHostTraceFilter::DATA_LINK_UP_T2;
+    }
+    if (arValueMatches(value, length, "F")) {
+        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_F : CKvHostTraceFilter::DATA_LINK_UP_F;
+    }
+    return CKvHostTraceFilter::DATA_NONE;
+}
+
+// Cuts the piece of the text that the event line shows, in place. A cut that
+// would be empty or out of range leaves the text as it is.
+void cutPiece(char* text, const EventForm& form) {
+    int start = CKvStringUtil::indexOf(text, form.start);
+    if (start >= 0) {
+        CKvStringUtil::substring(text, start + static_cast<int>(std::strlen(form.start)));
+    }
+    CKvStringUtil::substring(text, 0, CKvStringUtil::indexOf(text, form.end));
+}
+
+}  // namespace
+
+CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV) { _clear(); }
+
+CKvHostTraceFilter::~CKvHostTraceFilter() = default;
+
+void CKvHostTraceFilter::initialize(const char* cmdDir, _OPTIONS* options) {
+    if (cmdDir == nullptr || options == nullptr) {
+        throw Err(__FILE__, __LINE__, 0, Err::PROC_ARGUMENT, nullptr, KVLNSCANMSG_2001EM.toMessage());
+    }
+    _clear();
+    _options = options;
+    char path[kBufferSize];
+    if (!CKvStringUtil::appendFileName(path, sizeof(path), cmdDir, kSettingsFile)) {
+        throw warning(__LINE__, KVLNSCANMSG_2002WM.toMessage());
+    }
+    bool optional = _isSpecified(OPTION_I) || _isSpecified(OPTION_T) || _isSpecified(OPTION_M) ||
+                    _isSpecified(OPTION_D) || _isSpecified(OPTION_V);
+    if (!optional) {
+        CKvFileAccess probe;
+        try {
+            probe.initialize(path);
+        } catch (CKvToolException&) {
+            throw warning(__LINE__, KVLNSCANMSG_2002WM.toMessage());
+        }
+        // Without a settings file a plain run writes readable event lines.
+        if (!probe._exists || probe._type != TYPE_FILE) {
+            _outputForm = FORM_MSG;
+            return;
+        }
+    }
+    _setValidColumnList(path, _isSpecified(OPTION_M) ? _options[OPTION_M].value : nullptr);
+}
+
+void CKvHostTraceFilter::_clear() {
+    _options = nullptr;
+    _outputForm = FORM_CSV;
+    _columns.clear();
+    _columns.add(1);
+    _columns.add(kTextColumn);
+}
+
+void CKvHostTraceFilter::_setValidColumnList(const char* path, const char* mode) {
+    CKvStringList values;
+    const char* section = mode != nullptr ? mode : kDefaultMode;
+    int rc = CKvProfileString::get(path, section, kColumnsKey, &values);
+    bool taken = rc == CKvProfileString::FOUND && values.count() > 0;
+    bool fallback = false;
+    bool ownSection = mode != nullptr && CKvStringUtil::isEqual(mode, kDefaultMode, 8);
+    if (!taken && mode != nullptr && !ownSection &&
+        (rc == CKvProfileString::READ_BEFORE_SECTION || rc == CKvProfileString::NO_SECTION)) {
+        rc = CKvProfileString::get(path, kDefaultMode, kColumnsKey, &values);
+        taken = rc == CKvProfileString::FOUND && values.count() > 0;
+        fallback = taken;
+    }
+    if (taken) {
+        _takeColumns(&values);
+        if (fallback) {
+            throw warning(__LINE__, KVLNSCANMSG_2003WF.format(mode));
+        }
+        return;
+    }
+    if (mode == nullptr && rc == CKvProfileString::NO_FILE) {
+        return;
+    }
+    switch (rc) {
+    case CKvProfileString::NO_SECTION:
+        throw warning(__LINE__, KVLNSCANMSG_2003WF.format(section));
+    case CKvProfileString::NO_KEY:
+        throw warning(__LINE__, KVLNSCANMSG_2004WF.format(kColumnsKey));
+    case CKvProfileString::BAD_LINEFEED:
+        throw warning(__LINE__, KVLNSCANMSG_2005WF.format("linefeed code"));
+    default:
+        throw warning(__LINE__, KVLNSCANMSG_2002WM.toMessage());
+    }
+}
+
+// Elements that are not column numbers are skipped without a word.
+void CKvHostTraceFilter::_takeColumns(CKvStringList* values) {
+    _columns.clear();
+    for (int v = 0; v < values->count(); ++v) {
+        char value[kBufferSize];
+        CKvStringUtil::copy(value, sizeof(value), values->get(v));
+        CKvStringList elements;
+        elements.addSplit(CKvStringUtil::trim(value), ',');
+        for (int e = 0; e < elements.count(); ++e) {
+            char* element = CKvStringUtil::trim(elements.get(e));
+            if (isColumnElement(element)) {
+                _columns.add(std::atoi(element));
+            }
+        }
+    }
+}
+
+bool CKvHostTraceFilter::_isValidColumn(int column) {
+    for (int i = 0; i < _columns.count(); ++i) {
+        if (std::atoi(_columns.get(i)) == column) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CKvHostTraceFilter::_getLocalName(char* name, unsigned size) {
+    char host[kBufferSize] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0) {
+        host[0] = '\0';
+    }
+    CKvStringUtil::copy(name, static_cast<int>(size), host);
+}
+
+void CKvHostTraceFilter::_writeHeader() {
+    char from[kBufferSize] = {};
+    char to[kBufferSize] = {};
+    char host[kBufferSize] = {};
+    _readTimeRange(from, to);
+    if (!_isSpecified(OPTION_I) && !_isSpecified(OPTION_T)) {
+        _getLocalName(host, sizeof(host));
+    }
+    // The line feed is added after formatting, so that a cut line keeps it.
+    char line[kBufferSize] = {};
+    std::snprintf(line, sizeof(line) - 1, "from [%s] to [%s] %s (%s %s %s)", from, to, host, "kvlnscan",
+                  "Ver 1.0", "S");
+    size_t width = std::strlen(line);
+    CKvStringUtil::appendChar(line, sizeof(line), '\n');
+    _writeHeaderLine(line);
+    std::memset(line, '-', width);
+    line[width] = '\n';
+    line[width + 1] = '\0';
+    _writeHeaderLine(line);
+}
+
+// The first field of the input's second line and of its last line: the work
+// CSV opens with an empty line, so its second line holds the first record.
+void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
+    char line[kBufferSize];
+    char last[kBufferSize] = {};
+    int index = 0;
+    try {
+        for (;; ++index) {
+            std::memset(line, 0, sizeof(line));
+            if (!_inputFile.readln(line, kBufferSize - 1)) {
+                break;
+            }
+            if (index == 1) {
+                firstField(line, from);
+            }
+            std::memcpy(last, line, sizeof(last));
+        }
+    } catch (CKvToolException& e) {
+        const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : kTemporaryLabel;
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(), KVLNSCANMSG_1002EF.format(input));
+    }
+    if (index > 0) {
+        firstField(last, to);
+    }
+}
+
+void CKvHostTraceFilter::_writeHeaderLine(const char* line) {
+    try {
+        _outputFile.writeln(line);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
+                  KVLNSCANMSG_1003EF.format(_outputFile.getPath()));
+    }
+}
+
+bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
+    char* text = fields->get(kTextColumn - 1);
+    if (fields->count() < kTextColumn || text == nullptr) {
+        return false;
+    }
+    if (!_chkIPAddress(text) && !_chkHostName(text)) {
+        return false;
+    }
+    return _outputForm != FORM_MSG || _getTraceDataType(text) != DATA_NONE;
+}
+
+// Every occurrence of the address counts, so that one embedded in a longer
+// number (110.0.0.1 for 10.0.0.1) does not hide a real one later in the text.
+bool CKvHostTraceFilter::_chkIPAddress(char* text) {
+    const char* address = _options[OPTION_A].value;
+    if (address == nullptr || address[0] == '\0') {
+        return false;
+    }
+    const size_t length = std::strlen(address);
+    for (const char* found = std::strstr(text, address); found != nullptr;
+         found = std::strstr(found + 1, address)) {
+        bool digitBefore = found != text && isDigit(found[-1]);
+        bool digitAfter = isDigit(found[length]);
+        if (!digitBefore && !digitAfter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CKvHostTraceFilter::_chkHostName(char* text) {
+    return CKvStringUtil::isContain(text, _options[OPTION_H].value);
+}
+
+CKvHostTraceFilter::TraceDataType CKvHostTraceFilter::_getTraceDataType(char* text) {
+    if (CKvStringUtil::isContain(text, "ICMP: ")) {
+        return DATA_ICMP_SEND;
+    }
+    if (CKvStringUtil::isContain(text, "[C] UP : ")) {
+        return DATA_HOST_UP;
+    }
+    if (CKvStringUtil::isContain(text, "[C] DOWN : ")) {
+        return DATA_HOST_DOWN;
+    }
+    bool down = CKvStringUtil::isContain(text, "[T] - linkDown: ");
+    if (!down && !CKvStringUtil::isContain(text, "[T] - linkUp: ")) {
+        return DATA_NONE;
+    }
+    return linkEvent(text, down);
+}
+
+void CKvHostTraceFilter::_format(char* buffer, int size, CKvStringList* fields) {
+    if (size <= 0) {
+        return;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    if (_outputForm == FORM_MSG) {
+        _formatMSG(buffer, size, fields);
+    } else {
+        _formatCSV(buffer, size, fields);
+    }
+}
+
+// Columns come in the order of the record, not of the settings.
+void CKvHostTraceFilter::_formatCSV(char* buffer, int size, CKvStringList* fields) {
+    bool first = true;
+    for (int i = 0; i < fields->count(); ++i) {
+        if (!_isValidColumn(i + 1)) {
+            continue;
+        }
+        if (!first) {
+            CKvStringUtil::appendChar(buffer, size, ',');
+        }
+        CKvStringUtil::append(buffer, size, fields->get(i));
+        first = false;
+    }
+    CKvStringUtil::appendChar(buffer, size, ',');
+    _EndLine(buffer, size);
+}
+
+void CKvHostTraceFilter::_formatMSG(char* buffer, int size, CKvStringList* fields) {
+    CKvStringUtil::copy(buffer, size, fields->get(0));
+    CKvStringUtil::appendChar(buffer, size, ',');
+    const char* field = fields->get(kTextColumn - 1);
+    if (field == nullptr) {
+        _EndLine(buffer, size);
+        return;
+    }
+    size_t length = std::strlen(field);
+    char* text = static_cast<char*>(std::malloc(length + 1));
+    if (text == nullptr) {
+        throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM.toMessage());
+    }
+    std::memcpy(text, field, length + 1);
+    char event[kBufferSize] = {};
+    TraceDataType kind = _getTraceDataType(text);
+    if (kind != DATA_NONE) {
+        const EventForm& form = kEventForms[kind];
+        cutPiece(text, form);
+        std::snprintf(event, sizeof(event), form.format, text);
+    }
+    std::free(text);
+    CKvStringUtil::append(buffer, size, event);
+    CKvStringUtil::appendChar(buffer, size, ',');
+    _EndLine(buffer, size);
+}
+
+bool CKvHostTraceFilter::_isSpecified(OptionRow row) const { return _options[row].specified; }

@@ -1,0 +1,63 @@
+// The host filter: selects the work-CSV records that name one host, by IP
+// address (-a) or host name (-h), and writes them either as configured CSV
+// columns or as readable event lines ("UP -> DOWN    [web01]"). The output
+// form and the columns come from the options and from "kvlnscan.ini".
+#ifndef KVLNSCANFLTR_H
+#define KVLNSCANFLTR_H
+
+#include <cstdint>
+
+#include "kvlnscan.h"
+#include "lnscanfltr.h"
+#include "lnscanlist.h"
+
+class CKvHostTraceFilter : public CKvAbsCSVFilter {
+public:
+    // The monitoring event that a record text shows.
+    enum TraceDataType : int {
+        DATA_NONE = 0,
+        DATA_ICMP_SEND = 1,
+        DATA_HOST_UP = 2,
+        DATA_HOST_DOWN = 3,
+        DATA_LINK_UP_F = 4,
+        DATA_LINK_UP_T1 = 5,
+        DATA_LINK_UP_T2 = 6,
+        DATA_LINK_DOWN_F = 7,
+        DATA_LINK_DOWN_T1 = 8,
+        DATA_LINK_DOWN_T2 = 9
+    };
+    enum OutputForm : std::int32_t { FORM_CSV = 0, FORM_MSG = 1 };
+
+    CKvHostTraceFilter();
+    ~CKvHostTraceFilter() override;
+
+    // Raises PROC_ARGUMENT for missing arguments, DEFAULT for a settings
+    // warning; after a warning the settings in place at that point hold.
+    void initialize(const char* cmdDir, _OPTIONS* options);
+
+protected:
+    void _writeHeader() override;
+    bool _filtering(CKvStringList* fields) override;
+    void _format(char* buffer, int size, CKvStringList* fields) override;
+
+private:
+    void _clear();
+    void _setValidColumnList(const char* path, const char* mode);
+    void _takeColumns(CKvStringList* values);
+    bool _isValidColumn(int column);
+    void _getLocalName(char* name, unsigned size);
+    bool _chkIPAddress(char* text);
+    bool _chkHostName(char* text);
+    TraceDataType _getTraceDataType(char* text);
+    void _formatMSG(char* buffer, int size, CKvStringList* fields);
+    void _formatCSV(char* buffer, int size, CKvStringList* fields);
+    void _readTimeRange(char* from, char* to);
+    void _writeHeaderLine(const char* line);
+    bool _isSpecified(OptionRow row) const;
+
+    _OPTIONS* _options;
+    std::int32_t _outputForm;
+    CKvStringList _columns;
+};
+
+#endif

@@ -1,0 +1,137 @@
+// Trace staging: the two live trace files are copied aside under names that
+// no other file has, and the copies (or the trace file named with -i) are
+// converted into the work CSV, trace #2 first since it holds the older records.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "corekiterr.h"
+#include "corekitfile.h"
+#include "corekitutil.h"
+#include "kvlnscan.h"
+#include "kvlnscantrc.h"
+
+using Err = CKvToolException;
+
+namespace {
+
+const char kTempPrefix[] = "kvlnscan";
+const char kHistoryLabel[] = "history";
+
+// Anything at all at the path makes the name taken: a file of any kind or
+// permission, a directory, a symbolic link, even one that points nowhere.
+bool isTaken(const char* path) {
+    struct stat status;
+    return lstat(path, &status) == 0;
+}
+
+bool buildTempPath(char* path, int size, const char* dir, const char* suffix, unsigned int underscores) {
+    char stamp[16];
+    char name[KVLNSCAN_PATH_SIZE];
+    CKvDateTimeUtil::getSysDateTimeString(stamp, sizeof(stamp));
+    CKvStringUtil::copy(name, sizeof(name), kTempPrefix);
+    CKvStringUtil::append(name, sizeof(name), stamp);
+    for (unsigned int i = 0; i < underscores; ++i) {
+        CKvStringUtil::appendChar(name, sizeof(name), '_');
+    }
+    CKvStringUtil::append(name, sizeof(name), suffix);
+    return CKvStringUtil::appendFileName(path, size, dir, name);
+}
+
+void setCopyMessage(CKvToolException& e, const char* source, const char* label) {
+    switch (e.getType()) {
+    case Err::FILE_OPEN:
+        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source) ? KVLNSCANMSG_1004EF.format(kHistoryLabel)
+                                                                   : KVLNSCANMSG_1001EF.format(label));
+        break;
+    case Err::FILE_CLOSE:
+        e.setMessage(KVLNSCANMSG_1006EF.format(label));
+        break;
+    case Err::FILE_READ:
+        e.setMessage(KVLNSCANMSG_1005EF.format(kHistoryLabel));
+        break;
+    case Err::FILE_WRITE:
+        e.setMessage(KVLNSCANMSG_1003EF.format(label));
+        break;
+    case Err::SYS_MEMORY:
+        e.setMessage(KVLNSCANMSG_0005EM.toMessage());
+        break;
+    default:
+        e.setMessage(KVLNSCANMSG_9999EM.toMessage());
+        break;
+    }
+}
+
+void convertInputFile(CKvTraceConverter& converter) {
+    const char* input = options[OPTION_I].value;
+    if (converter.convertCSV(CKvTraceConverter::KIND_INPUT, input, workCsvFile, false) < 0) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, input, KVLNSCANMSG_1001EF.format(input));
+    }
+}
+
+// A copy that does not exist converts to -1: its name is forgotten so that
+// the clean-up neither removes nor lists it.
+int convertCopy(CKvTraceConverter& converter, int kind, char* copyPath, bool append) {
+    int written = converter.convertCSV(kind, copyPath, workCsvFile, append);
+    if (written < 0) {
+        std::memset(copyPath, 0, KVLNSCAN_PATH_SIZE);
+        return 0;
+    }
+    return written;
+}
+
+void convertCopies(CKvTraceConverter& converter) {
+    int total = convertCopy(converter, CKvTraceConverter::KIND_TRACE2, copyTrcFile2, false);
+    message.printProgress(CKvLnscanMessage::PROGRESS_55);
+    total += convertCopy(converter, CKvTraceConverter::KIND_TRACE1, copyTrcFile1, total > 0);
+    message.printProgress(CKvLnscanMessage::PROGRESS_65);
+    if (total == 0) {
+        std::memset(workCsvFile, 0, KVLNSCAN_PATH_SIZE);
+        throw Err(__FILE__, __LINE__, 0, Err::DEFAULT, nullptr, KVLNSCANMSG_0007EM.toMessage());
+    }
+}
+
+}  // namespace
+
+void _GetTraceDir(char* buffer, int size) { CKvStringUtil::copy(buffer, size, KVLNSCAN_TRACE_DIRECTORY); }
+
+// Each retry takes the time afresh and adds one more "_", until a free name is
+// found or the name no longer fits.
+bool _MakeTempPath(char* path, int size, const char* dir, const char* suffix, unsigned int underscores) {
+    for (unsigned int n = underscores;; ++n) {
+        if (!buildTempPath(path, size, dir, suffix, n)) {
+            return false;
+        }
+        if (!isTaken(path)) {
+            return true;
+        }
+    }
+}
+
+void _MainProcCopyTrc(const char* source, const char* target, const char* label) {
+    CKvFileAccess trace;
+    try {
+        trace.initialize(source);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
+                  KVLNSCANMSG_1004EF.format(kHistoryLabel));
+    }
+    if (!trace._exists || trace._type != TYPE_FILE) {
+        return;  // a missing trace is the conversion's business
+    }
+    try {
+        trace.copy(target);
+    } catch (CKvToolException& e) {
+        setCopyMessage(e, source, label);
+        throw;
+    }
+}
+
+void _MainProcMakeCSV() {
+    CKvTraceConverter converter;
+    if (_IsSpecified(OPTION_I)) {
+        convertInputFile(converter);
+    } else if (!_IsSpecified(OPTION_T)) {
+        convertCopies(converter);
+    }
+}

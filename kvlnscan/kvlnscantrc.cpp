@@ -1,0 +1,210 @@
+#include "kvlnscantrc.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corekiterr.h"
+#include "corekitutil.h"
+#include "kvlnscanline.h"
+#include "kvlnscanmsg.h"
+
+using Err = CKvToolException;
+
+namespace {
+
+const char kComponent[] = "KvPinger";
+const char kOperatingSystem[] = "UNIX";
+const char kHistoryLabel[] = "history";
+const char kTemporaryLabel[] = "temporary file";
+const int kMessageSize = 1024;
+
+int asSigned(std::uint32_t value) { return static_cast<int>(static_cast<std::int32_t>(value)); }
+
+// A comma or a line break inside a column would shift every later column.
+void cleanColumn(char* text) {
+    CKvStringUtil::replaceChar(text, ',', '.');
+    CKvStringUtil::replaceChar(text, '\n', '.');
+    CKvStringUtil::removeChar(text, '\r');
+}
+
+void renderFixedColumns(char* out, size_t size, const TraceRecordHeader& r) {
+    char label[sizeof(r.label) + 1] = {};
+    std::memcpy(label, r.label, sizeof(r.label));
+    cleanColumn(label);
+    const TraceTimestamp& t = r.timestamp;
+    std::snprintf(out, size, "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,", t.year, t.month,
+                  t.day, t.hour, t.minute, t.second, t.millisecond, asSigned(r.word32), asSigned(r.word08),
+                  asSigned(r.word28), label, asSigned(r.word48), static_cast<unsigned int>(r.word60),
+                  asSigned(r.kind), asSigned(r.textLength));
+}
+
+char* setMessage(char* buffer, int size, const char* text) {
+    CKvStringUtil::copy(buffer, size, text);
+    return buffer;
+}
+
+}  // namespace
+
+CKvTraceConverter::CKvTraceConverter() = default;
+
+CKvTraceConverter::~CKvTraceConverter() = default;
+
+int CKvTraceConverter::convertCSV(const int kind, const char* input, const char* output, bool append) {
+    char text[kMessageSize];
+    CKvFileAccess probe;
+    try {
+        probe.initialize(input);
+    } catch (CKvToolException&) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, input, _getFileOpenErrMsg(text, sizeof(text), kind));
+    }
+    if (!probe._exists || probe._type != TYPE_FILE) {
+        return -1;
+    }
+    try {
+        initialize(input, kComponent, kOperatingSystem);
+    } catch (CKvToolException& e) {
+        if (e.getType() == Err::FILE_READ) {
+            e.setMessage(_getFileReadErrMsg(text, sizeof(text), kind));
+        } else if (e.getType() == Err::FILE_TYPE) {
+            e.setMessage(_getFileTypeErrMsg(text, sizeof(text), kind));
+        } else {
+            e.setMessage(_getFileOpenErrMsg(text, sizeof(text), kind));
+        }
+        throw;
+    }
+    try {
+        _csvFile.initialize(output);
+        _csvFile.open(append ? "a" : "w");
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
+                  _getFileOpenErrMsg(text, sizeof(text), KIND_CSV));
+    }
+    try {
+        return _writeRecords(kind, output);
+    } catch (CKvToolException&) {
+        _csvFile.close(false);  // a failed conversion never leaves the work CSV open
+        throw;
+    }
+}
+
+int CKvTraceConverter::_writeRecords(int kind, const char* output) {
+    char text[kMessageSize];
+    char line[LINE_SIZE];
+    _writeLine("\n", output);
+    int count = 0;
+    for (;;) {
+        try {
+            if (!nextRecord()) {
+                break;
+            }
+        } catch (CKvToolException& e) {
+            if (e.getType() == Err::SYS_MEMORY) {
+                e.setMessage(KVLNSCANMSG_0005EM.toMessage());
+            } else if (e.getType() == Err::FILE_ETC) {
+                e.setMessage(_getFileTypeErrMsg(text, sizeof(text), kind));
+            } else {
+                e.setMessage(_getFileReadErrMsg(text, sizeof(text), kind));
+            }
+            throw;
+        }
+        if (_record.kind == KIND_TEXT) {
+            std::memset(line, 0, sizeof(line));
+            _writeLine(_makeCSVRecord(line, sizeof(line)), output);
+            ++count;
+        }
+    }
+    try {
+        _csvFile.close(true);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
+                  _getFileCloseErrMsg(text, sizeof(text), KIND_CSV));
+    }
+    return count;
+}
+
+void CKvTraceConverter::_writeLine(const char* line, const char* output) {
+    try {
+        _csvFile.writeln(line);
+    } catch (CKvToolException& e) {
+        char text[kMessageSize];
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
+                  _getFileWriteErrMsg(text, sizeof(text), KIND_CSV));
+    }
+}
+
+char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
+    std::memset(buffer, 0, size);
+    if (size < 2) {
+        return buffer;
+    }
+    const int capacity = static_cast<int>(size);
+    char columns[LINE_SIZE];
+    renderFixedColumns(columns, sizeof(columns), _record);
+    CKvStringUtil::append(buffer, capacity, columns);
+    if (std::strlen(buffer) < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
+        _appendCleanText(buffer, capacity);
+    }
+    CKvStringUtil::appendChar(buffer, capacity, ',');
+    _EndLine(buffer, capacity);
+    return buffer;
+}
+
+void CKvTraceConverter::_appendCleanText(char* buffer, int size) {
+    size_t length = std::strlen(_text);
+    char* text = static_cast<char*>(std::malloc(length + 1));
+    if (text == nullptr) {
+        throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM.toMessage());
+    }
+    std::memcpy(text, _text, length + 1);
+    cleanColumn(text);
+    CKvStringUtil::trim(text);
+    CKvStringUtil::append(buffer, size, text);
+    std::free(text);
+}
+
+char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {
+    if (kind == KIND_INPUT) {
+        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
+    }
+    if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
+        return setMessage(buffer, size, KVLNSCANMSG_0008EF.format(kHistoryLabel));
+    }
+    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+}
+
+char* CKvTraceConverter::_getFileOpenErrMsg(char* buffer, int size, int kind) {
+    if (kind == KIND_INPUT) {
+        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
+    }
+    if (kind == KIND_TRACE1 || kind == KIND_TRACE2 || kind == KIND_CSV) {
+        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+    }
+    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+}
+
+char* CKvTraceConverter::_getFileReadErrMsg(char* buffer, int size, int kind) {
+    if (kind == KIND_INPUT) {
+        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(_file.getPath()));
+    }
+    if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
+        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(kTemporaryLabel));
+    }
+    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+}
+
+char* CKvTraceConverter::_getFileWriteErrMsg(char* buffer, int size, int kind) {
+    if (kind == KIND_CSV) {
+        return setMessage(buffer, size, KVLNSCANMSG_1003EF.format(kTemporaryLabel));
+    }
+    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+}
+
+char* CKvTraceConverter::_getFileCloseErrMsg(char* buffer, int size, int kind) {
+    if (kind == KIND_CSV) {
+        return setMessage(buffer, size, KVLNSCANMSG_1006EF.format(kTemporaryLabel));
+    }
+    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+}

@@ -1,0 +1,9 @@
+// Compiled once per executable, so that a test build can point the command at
+// trace files of its own while the shipped build keeps the fixed directory.
+#include "kvlnscan.h"
+
+#ifndef KVLNSCAN_TRACE_DIR
+#define KVLNSCAN_TRACE_DIR "/var/opt/KVhostmn/trc"
+#endif
+
+const char KVLNSCAN_TRACE_DIRECTORY[] = KVLNSCAN_TRACE_DIR;
