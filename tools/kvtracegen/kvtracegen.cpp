@@ -1,0 +1,181 @@
+// kvtracegen: writes synthetic host-monitor trace files for tests, demos and
+// benchmarks. Generation lives in the kvtracewriter library; this file only
+// turns the command line into options and reports failures.
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "kvtracewriter.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kvtracegen -o FILE [options]\n"
+    "       kvtracegen -o FILE --demo\n"
+    "Writes a synthetic monitor trace file. The same options always give the\n"
+    "same bytes.\n"
+    "\n"
+    "  -o, --output FILE      file to write (required)\n"
+    "  -n, --records N        number of records (default 200)\n"
+    "      --hosts LIST       name=address,... (default web01=192.0.2.10,\n"
+    "                         web02=192.0.2.11,db01=198.51.100.20,\n"
+    "                         mail01=203.0.113.25,gw01=203.0.113.1)\n"
+    "      --seed N           random seed (default 1)\n"
+    "      --start TIME       time of the first record, \"YYYY-MM-DD HH:MM:SS\"\n"
+    "                         (default \"2026-12-01 08:00:00\")\n"
+    "      --other-kinds PCT  percentage of records of a kind other than text,\n"
+    "                         which readers skip (0-100, default 0)\n"
+    "      --split N          write only the first N records to FILE and the\n"
+    "                         rest to the file named by --second, as the monitor\n"
+    "                         does when it rotates (KvPinger#1.trc, then\n"
+    "                         KvPinger#2.trc); the times run on across both\n"
+    "      --second FILE2     the second file of --split\n"
+    "      --demo             write a fixed sample of 13 records for two hosts\n"
+    "                         covering every event form (only -o applies)\n"
+    "  -h, --help             show this help\n";
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError {
+    std::string message;
+};
+
+struct CommandLine {
+    kvtrace::SampleOptions sample;
+    kvtrace::SampleOutput output;
+    bool demo = false;
+    bool help = false;
+    bool sampleOptionGiven = false;
+    bool splitGiven = false;
+};
+
+template <typename T>
+T required(const std::optional<T>& value, const std::string& option, const std::string& text) {
+    if (!value) {
+        throw UsageError{"invalid value for " + option + ": '" + text + "'"};
+    }
+    return *value;
+}
+
+unsigned parsePercent(const std::string& option, const std::string& text) {
+    const std::uint64_t percent = required(kvtrace::parseCount(text), option, text);
+    if (percent > 100) {
+        throw UsageError{option + " must be 0 to 100: '" + text + "'"};
+    }
+    return static_cast<unsigned>(percent);
+}
+
+bool takesValue(const std::string& option) {
+    for (const char* known : {"-o", "--output", "-n", "--records", "--hosts", "--seed", "--start",
+                              "--other-kinds", "--split", "--second"}) {
+        if (option == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void applyValueOption(CommandLine& line, const std::string& option, const std::string& value) {
+    kvtrace::SampleOptions& sample = line.sample;
+    if (option == "-o" || option == "--output") {
+        line.output.path = value;
+        return;
+    }
+    line.sampleOptionGiven = true;
+    if (option == "-n" || option == "--records") {
+        sample.records = required(kvtrace::parseCount(value), option, value);
+    } else if (option == "--hosts") {
+        sample.hosts = required(kvtrace::parseHosts(value), option, value);
+    } else if (option == "--seed") {
+        sample.seed = required(kvtrace::parseCount(value), option, value);
+    } else if (option == "--start") {
+        sample.start = required(kvtrace::parseTimestamp(value), option, value);
+    } else if (option == "--other-kinds") {
+        sample.otherKindsPercent = parsePercent(option, value);
+    } else if (option == "--split") {
+        line.output.splitAfter = required(kvtrace::parseCount(value), option, value);
+        line.splitGiven = true;
+    } else if (option == "--second") {
+        line.output.secondPath = value;
+    }
+}
+
+void checkConsistency(const CommandLine& line) {
+    if (line.output.path.empty()) {
+        throw UsageError{"no output file given (-o FILE)"};
+    }
+    if (line.demo && line.sampleOptionGiven) {
+        throw UsageError{"--demo takes no option but -o"};
+    }
+    if (line.splitGiven != !line.output.secondPath.empty()) {
+        throw UsageError{"--split and --second go together"};
+    }
+    if (line.output.secondPath == line.output.path) {
+        throw UsageError{"--second must name another file than -o"};
+    }
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "-h" || option == "--help") {
+            line.help = true;
+            return line;
+        }
+        if (option == "--demo") {
+            line.demo = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        const std::size_t equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.erase(equals);
+        }
+        if (!takesValue(option)) {
+            throw UsageError{"unknown option '" + option + "'"};
+        }
+        if (!value && i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!value) {
+            throw UsageError{"missing value for " + option};
+        }
+        applyValueOption(line, option, *value);
+    }
+    checkConsistency(line);
+    return line;
+}
+
+void generate(const CommandLine& line) {
+    if (line.demo) {
+        kvtrace::writeDemo(line.output.path);
+    } else {
+        kvtrace::writeSample(line.sample, line.output);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line = parseCommandLine(argc, argv);
+    } catch (const UsageError& error) {
+        std::cerr << "kvtracegen: " << error.message << "\n" << kUsage;
+        return kExitUsage;
+    }
+    if (line.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        generate(line);
+    } catch (const kvtrace::WriteError& error) {
+        std::cerr << "kvtracegen: " << error.what() << "\n";
+        return kExitWriteFailed;
+    }
+    return 0;
+}
