@@ -75,18 +75,24 @@ int convertCopy(CKvTraceConverter& converter, int kind, char* copyPath, bool app
     int written = converter.convertCSV(kind, copyPath, workCsvFile, append);
     if (written < 0) {
         std::memset(copyPath, 0, KVLNSCAN_PATH_SIZE);
-        return 0;
     }
     return written;
 }
 
+// Without records the run ends with "no such data.". The work CSV keeps its
+// name when a conversion created it, so that the clean-up removes it (or,
+// with -d, lists it) instead of leaving it behind unnamed.
 void convertCopies(CKvTraceConverter& converter) {
-    int total = convertCopy(converter, CKvTraceConverter::KIND_TRACE2, copyTrcFile2, false);
+    int second = convertCopy(converter, CKvTraceConverter::KIND_TRACE2, copyTrcFile2, false);
     message.printProgress(CKvLnscanMessage::PROGRESS_55);
-    total += convertCopy(converter, CKvTraceConverter::KIND_TRACE1, copyTrcFile1, total > 0);
+    int total = second > 0 ? second : 0;
+    int first = convertCopy(converter, CKvTraceConverter::KIND_TRACE1, copyTrcFile1, total > 0);
     message.printProgress(CKvLnscanMessage::PROGRESS_65);
+    total += first > 0 ? first : 0;
     if (total == 0) {
-        std::memset(workCsvFile, 0, KVLNSCAN_PATH_SIZE);
+        if (first < 0 && second < 0) {
+            std::memset(workCsvFile, 0, KVLNSCAN_PATH_SIZE);
+        }
         throw Err(__FILE__, __LINE__, 0, Err::DEFAULT, nullptr, KVLNSCANMSG_0007EM.toMessage());
     }
 }

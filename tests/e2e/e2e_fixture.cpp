@@ -1,0 +1,84 @@
+#include "e2e_fixture.h"
+
+#include <unistd.h>
+
+namespace e2e {
+
+const char kRuler[] = "kvlnscan: progress +------------------+";
+const char kFullBar[] = "kvlnscan: progress >>>>>>>>>>>>>>>>>>>> 100%";
+const char kUsage[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
+
+std::string barLine(int percent) {
+    return "kvlnscan: progress " + std::string(static_cast<size_t>(percent / 5), '>') + " " +
+           std::to_string(percent) + "%";
+}
+
+std::string localHostName() {
+    char name[1024] = {};
+    gethostname(name, sizeof(name) - 1);
+    return name;
+}
+
+std::string outputHeader(const std::string& from, const std::string& to, const std::string& host) {
+    std::string first = "from [" + from + "] to [" + to + "] " + host + " (kvlnscan Ver 1.0 S)";
+    return first + "\n" + std::string(first.size(), '-') + "\n";
+}
+
+kvtrace::Record record(const std::string& text, int minute, int second, int millisecond) {
+    kvtrace::Record r;
+    r.text = text;
+    r.timestamp.minute = static_cast<std::uint16_t>(minute);
+    r.timestamp.second = static_cast<std::uint16_t>(second);
+    r.timestamp.millisecond = static_cast<std::uint16_t>(millisecond);
+    return r;
+}
+
+std::string traceBytes(const std::vector<kvtrace::Record>& records) {
+    kvtrace::TraceFile file;
+    file.records = records;
+    return kvtrace::renderFile(file);
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+CommandTest::CommandTest() {
+    if (symlink(KVLNSCAN_TEST_BINARY, path("kvlnscan").c_str()) != 0) {
+        throw std::runtime_error("cannot link the command");
+    }
+    kvtest::makeDir(path("trc"));
+}
+
+kvtest::RunResult CommandTest::run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{path("kvlnscan")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return kvtest::run(argv, dir_.path());
+}
+
+void CommandTest::writeTrace(int number, const std::vector<kvtrace::Record>& records) {
+    kvtest::writeFile(path("trc/KvPinger#" + std::to_string(number) + ".trc"), traceBytes(records));
+}
+
+std::vector<std::string> CommandTest::leftovers() const {
+    std::vector<std::string> names;
+    for (const std::string& name : kvtest::listDir(dir_.path())) {
+        if (name != "kvlnscan" && name != "trc") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> CommandTest::workFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& name : leftovers()) {
+        if (name.rfind("kvlnscan", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace e2e

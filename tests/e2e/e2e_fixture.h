@@ -1,0 +1,50 @@
+// A scratch directory holding the command (as a link named "kvlnscan") and
+// its trace directory "trc", and helpers to run it and read what it left.
+#ifndef E2E_FIXTURE_H
+#define E2E_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvtestsupport.h"
+#include "kvtracewriter.h"
+
+namespace e2e {
+
+extern const char kRuler[];
+extern const char kFullBar[];
+extern const char kUsage[];
+
+// The console line of a bar that reached the given percentage.
+std::string barLine(int percent);
+// The local host name, as the output header shows it.
+std::string localHostName();
+// The two header lines of an output file.
+std::string outputHeader(const std::string& from, const std::string& to, const std::string& host);
+
+// A text record at the given time of 2026-12-01 08:MM:SS.mmm.
+kvtrace::Record record(const std::string& text, int minute, int second, int millisecond = 0);
+std::string traceBytes(const std::vector<kvtrace::Record>& records);
+// The arguments followed by more arguments.
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more);
+
+class CommandTest : public ::testing::Test {
+protected:
+    CommandTest();
+
+    kvtest::RunResult run(const std::vector<std::string>& arguments);
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    void writeTrace(int number, const std::vector<kvtrace::Record>& records);
+    // Everything in the command's directory but the command and "trc".
+    std::vector<std::string> leftovers() const;
+    // The names left behind that look like work files of a run.
+    std::vector<std::string> workFiles() const;
+
+    kvtest::TempDir dir_;
+};
+
+}  // namespace e2e
+
+#endif
