@@ -23,7 +23,7 @@ const char kDefaultMode[] = "standard";
 const char kColumnsKey[] = "columns";
 const char kTemporaryLabel[] = "temporary file";
 const int kTextColumn = 10;      // the record text in the work CSV
-const int kMaxColumn = CKvHostTraceFilter::MAX_COLUMN;
+const int kMaxColumn = 1024;
 const int kMaxColumnDigits = 4;  // as many as "1024" has
 const int kBufferSize = 1024;
 
@@ -115,9 +115,7 @@ void cutPiece(char* text, const EventForm& form) {
 
 }  // namespace
 
-CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV), _columnSelected() {
-    _clear();
-}
+CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV) { _clear(); }
 
 CKvHostTraceFilter::~CKvHostTraceFilter() = default;
 
@@ -155,7 +153,6 @@ void CKvHostTraceFilter::_clear() {
     _columns.clear();
     _columns.add(1);
     _columns.add(kTextColumn);
-    _indexColumns();
 }
 
 void CKvHostTraceFilter::_setValidColumnList(const char* path, const char* mode) {
@@ -208,18 +205,15 @@ void CKvHostTraceFilter::_takeColumns(CKvStringList* values) {
             }
         }
     }
-    _indexColumns();
 }
 
 bool CKvHostTraceFilter::_isValidColumn(int column) {
-    return column >= 0 && column <= kMaxColumn && _columnSelected[column];
-}
-
-void CKvHostTraceFilter::_indexColumns() {
-    std::memset(_columnSelected, 0, sizeof(_columnSelected));
     for (int i = 0; i < _columns.count(); ++i) {
-        _columnSelected[std::atoi(_columns.get(i))] = true;
+        if (std::atoi(_columns.get(i)) == column) {
+            return true;
+        }
     }
+    return false;
 }
 
 void CKvHostTraceFilter::_getLocalName(char* name, unsigned size) {
@@ -269,7 +263,7 @@ void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
             if (index == 1) {
                 firstField(line, from);
             }
-            std::memcpy(last, line, std::strlen(line) + 1);
+            std::memcpy(last, line, sizeof(last));
         }
     } catch (CKvToolException& e) {
         const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : kTemporaryLabel;
