@@ -23,7 +23,7 @@ const char kDefaultMode[] = "standard";
 const char kColumnsKey[] = "columns";
 const char kTemporaryLabel[] = "temporary file";
 const int kTextColumn = 10;      // the record text in the work CSV
-const int kMaxColumn = 1024;
+const int kMaxColumn = CKvHostTraceFilter::MAX_COLUMN;
 const int kMaxColumnDigits = 4;  // as many as "1024" has
 const int kBufferSize = 1024;
 
@@ -115,7 +115,9 @@ void cutPiece(char* text, const EventForm& form) {
 
 }  // namespace
 
-CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV) { _clear(); }
+CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV), _columnSelected() {
+    _clear();
+}
 
 CKvHostTraceFilter::~CKvHostTraceFilter() = default;
 
@@ -153,6 +155,7 @@ void CKvHostTraceFilter::_clear() {
     _columns.clear();
     _columns.add(1);
     _columns.add(kTextColumn);
+    _indexColumns();
 }
 
 void CKvHostTraceFilter::_setValidColumnList(const char* path, const char* mode) {
@@ -205,15 +208,18 @@ void CKvHostTraceFilter::_takeColumns(CKvStringList* values) {
             }
         }
     }
+    _indexColumns();
 }
 
 bool CKvHostTraceFilter::_isValidColumn(int column) {
+    return column >= 0 && column <= kMaxColumn && _columnSelected[column];
+}
+
+void CKvHostTraceFilter::_indexColumns() {
+    std::memset(_columnSelected, 0, sizeof(_columnSelected));
     for (int i = 0; i < _columns.count(); ++i) {
-        if (std::atoi(_columns.get(i)) == column) {
-            return true;
-        }
+        _columnSelected[std::atoi(_columns.get(i))] = true;
     }
-    return false;
 }
 
 void CKvHostTraceFilter::_getLocalName(char* name, unsigned size) {
@@ -263,7 +269,7 @@ void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
             if (index == 1) {
                 firstField(line, from);
             }
-            std::memcpy(last, line, sizeof(last));
+            std::memcpy(last, line, std::strlen(line) + 1);
         }
     } catch (CKvToolException& e) {
         const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : kTemporaryLabel;

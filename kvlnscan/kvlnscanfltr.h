@@ -27,6 +27,7 @@ public:
         DATA_LINK_DOWN_T2 = 9
     };
     enum OutputForm : std::int32_t { FORM_CSV = 0, FORM_MSG = 1 };
+    static const int MAX_COLUMN = 1024;
 
     CKvHostTraceFilter();
     ~CKvHostTraceFilter() override;
@@ -45,6 +46,7 @@ private:
     void _setValidColumnList(const char* path, const char* mode);
     void _takeColumns(CKvStringList* values);
     bool _isValidColumn(int column);
+    void _indexColumns();
     void _getLocalName(char* name, unsigned size);
     bool _chkIPAddress(char* text);
     bool _chkHostName(char* text);
@@ -58,6 +60,8 @@ private:
     _OPTIONS* _options;
     std::int32_t _outputForm;
     CKvStringList _columns;
+    // _columns as a table by column number, asked for every field written.
+    bool _columnSelected[MAX_COLUMN + 1];
 };
 
 #endif

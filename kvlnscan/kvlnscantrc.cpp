@@ -21,7 +21,60 @@ const char kHistoryLabel[] = "history";
 const char kTemporaryLabel[] = "temporary file";
 const int kMessageSize = 1024;
 
-int asSigned(std::uint32_t value) { return static_cast<int>(static_cast<std::int32_t>(value)); }
+// The fixed columns are formatted by hand: printf costs several times more
+// than the rest of the conversion of a record. The results equal those of
+// "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,".
+
+// value in decimal with at least width digits, zeros in front.
+char* putDecimal(char* out, std::uint32_t value, int width) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int pad = width - n; pad > 0; --pad) {
+        *out++ = '0';
+    }
+    while (n > 0) {
+        *out++ = digits[--n];
+    }
+    return out;
+}
+
+// A stored 32-bit word as a signed decimal number.
+char* putSigned(char* out, std::uint32_t word) {
+    if (word & 0x80000000u) {
+        *out++ = '-';
+        return putDecimal(out, ~word + 1u, 1);
+    }
+    return putDecimal(out, word, 1);
+}
+
+char* putHex(char* out, std::uint32_t value) {
+    static const char kHexDigits[] = "0123456789abcdef";
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = kHexDigits[value & 0xfu];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0) {
+        *out++ = digits[--n];
+    }
+    return out;
+}
+
+char* putChar(char* out, char c) {
+    *out = c;
+    return out + 1;
+}
+
+char* putText(char* out, const char* text) {
+    size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
+}
 
 // A comma or a line break inside a column would shift every later column.
 void cleanColumn(char* text) {
@@ -30,15 +83,28 @@ void cleanColumn(char* text) {
     CKvStringUtil::removeChar(text, '\r');
 }
 
-void renderFixedColumns(char* out, size_t size, const TraceRecordHeader& r) {
+// Columns 1 to 9, each with its comma; out must hold at least 160 bytes.
+void renderFixedColumns(char* out, const TraceRecordHeader& r) {
     char label[sizeof(r.label) + 1] = {};
     std::memcpy(label, r.label, sizeof(r.label));
     cleanColumn(label);
     const TraceTimestamp& t = r.timestamp;
-    std::snprintf(out, size, "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,", t.year, t.month,
-                  t.day, t.hour, t.minute, t.second, t.millisecond, asSigned(r.word32), asSigned(r.word08),
-                  asSigned(r.word28), label, asSigned(r.word48), static_cast<unsigned int>(r.word60),
-                  asSigned(r.kind), asSigned(r.textLength));
+    out = putChar(putDecimal(out, t.year, 4), '/');
+    out = putChar(putDecimal(out, t.month, 2), '/');
+    out = putChar(putDecimal(out, t.day, 2), ' ');
+    out = putChar(putDecimal(out, t.hour, 2), ':');
+    out = putChar(putDecimal(out, t.minute, 2), ':');
+    out = putChar(putDecimal(out, t.second, 2), ':');
+    out = putChar(putDecimal(out, t.millisecond, 3), ',');
+    out = putChar(putSigned(out, r.word32), ',');
+    out = putChar(putSigned(out, r.word08), ',');
+    out = putChar(putSigned(out, r.word28), ',');
+    out = putChar(putText(out, label), ',');
+    out = putChar(putSigned(out, r.word48), ',');
+    out = putChar(putHex(putText(out, "0x"), r.word60), ',');
+    out = putChar(putSigned(out, r.kind), ',');
+    out = putChar(putSigned(out, r.textLength), ',');
+    *out = '\0';
 }
 
 char* setMessage(char* buffer, int size, const char* text) {
@@ -142,7 +208,7 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
     }
     const int capacity = static_cast<int>(size);
     char columns[LINE_SIZE];
-    renderFixedColumns(columns, sizeof(columns), _record);
+    renderFixedColumns(columns, _record);
     CKvStringUtil::append(buffer, capacity, columns);
     if (std::strlen(buffer) < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
         _appendCleanText(buffer, capacity);

@@ -4,15 +4,17 @@
 #ifndef LNSCANLIST_H
 #define LNSCANLIST_H
 
+#include <cstddef>
 #include <cstdint>
 
 class CKvStringList {
 public:
-    // One link of the chain. The chain always ends with an empty element, so
-    // a list of n strings has n + 1 elements.
+    // One link of the chain. The chain always ends with an element that holds
+    // no string of the list, so a list of n strings has at least n + 1 elements.
     struct _LIST {
         char* data;
         _LIST* next;
+        std::size_t capacity;  // bytes allocated at data
     };
 
     CKvStringList();
@@ -24,16 +26,20 @@ public:
     bool add(const char* text);
     bool add(const char* text, int length);
     char* get(int index) const;
+    // Empties the list. Its elements and their buffers are kept for the next
+    // strings, since a filter refills one list for every line it reads; the
+    // destructor releases them.
     void clear();
     void addSplit(const char* text, char separator);
     int count() const;
 
 private:
     _LIST* _createElement();
+    bool _reserve(_LIST* element, std::size_t size);
 
     _LIST* _head;
-    // The end element, kept so that adding a field does not walk the chain.
-    _LIST* _tail;
+    // The element that takes the next string: the end of the list.
+    _LIST* _end;
     std::uint32_t _count;
 };
 

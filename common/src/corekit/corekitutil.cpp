@@ -87,15 +87,17 @@ char* CKvStringUtil::appendChar(char* destination, int size, char c) {
     return destination;
 }
 
+// Both edits jump from one occurrence to the next with strchr, since most
+// texts hold none or few of the character.
 char* CKvStringUtil::removeChar(char* text, char c) {
     if (text == nullptr) {
         return nullptr;
     }
-    if (c == '\0') {
+    char* out = c == '\0' ? nullptr : std::strchr(text, c);
+    if (out == nullptr) {
         return text;
     }
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in) {
+    for (const char* in = out; *in != '\0'; ++in) {
         if (*in != c) {
             *out++ = *in;
         }
@@ -108,13 +110,11 @@ char* CKvStringUtil::replaceChar(char* text, char from, char to) {
     if (text == nullptr) {
         return nullptr;
     }
-    if (from == '\0') {
+    if (from == '\0' || from == to) {
         return text;
     }
-    for (char* p = text; *p != '\0'; ++p) {
-        if (*p == from) {
-            *p = to;
-        }
+    for (char* p = std::strchr(text, from); p != nullptr; p = std::strchr(p + 1, from)) {
+        *p = to;
     }
     return text;
 }

@@ -4,9 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-CKvStringList::CKvStringList() : _head(nullptr), _tail(nullptr), _count(0) {}
+CKvStringList::CKvStringList() : _head(nullptr), _end(nullptr), _count(0) {}
 
-CKvStringList::~CKvStringList() { clear(); }
+CKvStringList::~CKvStringList() {
+    while (_head != nullptr) {
+        _LIST* next = _head->next;
+        std::free(_head->data);
+        std::free(_head);
+        _head = next;
+    }
+}
 
 bool CKvStringList::add(int number) {
     char text[16];
@@ -21,6 +28,8 @@ bool CKvStringList::add(const char* text) {
     return add(text, static_cast<int>(std::strlen(text)));
 }
 
+// The string goes into the end element, and an element is chained behind it
+// when there is none yet; on any allocation failure the list stays as it was.
 bool CKvStringList::add(const char* text, int length) {
     if (text == nullptr || length < 0) {
         return false;
@@ -30,21 +39,21 @@ bool CKvStringList::add(const char* text, int length) {
         if (_head == nullptr) {
             return false;
         }
-        _tail = _head;
+        _end = _head;
     }
-    char* copy = static_cast<char*>(std::calloc(static_cast<size_t>(length) + 1, 1));
-    if (copy == nullptr) {
+    const std::size_t size = static_cast<std::size_t>(length) + 1;
+    if (!_reserve(_end, size)) {
         return false;
     }
-    std::memcpy(copy, text, static_cast<size_t>(length));
-    _LIST* end = _createElement();
-    if (end == nullptr) {
-        std::free(copy);
-        return false;
+    if (_end->next == nullptr) {
+        _end->next = _createElement();
+        if (_end->next == nullptr) {
+            return false;
+        }
     }
-    _tail->data = copy;
-    _tail->next = end;
-    _tail = end;
+    std::memcpy(_end->data, text, size - 1);
+    _end->data[size - 1] = '\0';
+    _end = _end->next;
     ++_count;
     return true;
 }
@@ -61,13 +70,7 @@ char* CKvStringList::get(int index) const {
 }
 
 void CKvStringList::clear() {
-    while (_head != nullptr) {
-        _LIST* next = _head->next;
-        std::free(_head->data);
-        std::free(_head);
-        _head = next;
-    }
-    _tail = nullptr;
+    _end = _head;
     _count = 0;
 }
 
@@ -90,4 +93,18 @@ int CKvStringList::count() const { return static_cast<int>(_count); }
 
 CKvStringList::_LIST* CKvStringList::_createElement() {
     return static_cast<_LIST*>(std::calloc(1, sizeof(_LIST)));
+}
+
+bool CKvStringList::_reserve(_LIST* element, std::size_t size) {
+    if (element->capacity >= size) {
+        return true;
+    }
+    char* data = static_cast<char*>(std::malloc(size));
+    if (data == nullptr) {
+        return false;
+    }
+    std::free(element->data);
+    element->data = data;
+    element->capacity = size;
+    return true;
 }
