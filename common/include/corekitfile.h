@@ -18,6 +18,9 @@ class CKvFileAccess {
 public:
     static const int PATH_SIZE = 1024;
     static const long COPY_CHUNK_SIZE = 10485760;
+    // Stream buffer: large enough that reading and writing big files costs
+    // few system calls, small enough for several open streams.
+    static const int STREAM_BUFFER_SIZE = 131072;
 
     CKvFileAccess();
     virtual ~CKvFileAccess();
@@ -55,6 +58,7 @@ private:
 
     char _path[PATH_SIZE];
     std::FILE* _stream;
+    char* _buffer;  // the open stream's buffer, or null for the default one
 };
 
 #endif

@@ -14,7 +14,7 @@
 
 using Err = CKvToolException;
 
-CKvFileAccess::CKvFileAccess() : _exists(false), _type(TYPE_NONE), _stream(nullptr) {
+CKvFileAccess::CKvFileAccess() : _exists(false), _type(TYPE_NONE), _stream(nullptr), _buffer(nullptr) {
     std::memset(_path, 0, sizeof(_path));
 }
 
@@ -45,6 +45,11 @@ void CKvFileAccess::open(const char* mode) {
     if (_stream == nullptr) {
         throw Err(__FILE__, __LINE__, errno, Err::FILE_OPEN, _path, nullptr);
     }
+    // Without its own buffer the stream keeps the default one.
+    _buffer = static_cast<char*>(std::malloc(STREAM_BUFFER_SIZE));
+    if (_buffer != nullptr) {
+        std::setvbuf(_stream, _buffer, _IOFBF, STREAM_BUFFER_SIZE);
+    }
 }
 
 void CKvFileAccess::close(bool raise) {
@@ -53,7 +58,11 @@ void CKvFileAccess::close(bool raise) {
     }
     errno = 0;
     int rc = std::fclose(_stream);
+    int closeErrno = errno;
     _stream = nullptr;
+    std::free(_buffer);
+    _buffer = nullptr;
+    errno = closeErrno;
     if (rc != 0 && raise) {
         throw Err(__FILE__, __LINE__, errno, Err::FILE_CLOSE, _path, nullptr);
     }
