@@ -145,7 +145,7 @@ TEST_F(CsvFilterTest, WriteAndCloseFailuresOfTheOutput) {
         GTEST_SKIP() << "no /dev/full";
     }
     std::string many;
-    for (int i = 0; i < 200; ++i) {
+    while (many.size() < 2u * CKvFileAccess::STREAM_BUFFER_SIZE) {
         many += "yes," + std::string(100, 'x') + "\n";
     }
     EXPECT_EQ(runFailing("yes,a\n").getType(), Err::FILE_CLOSE);
