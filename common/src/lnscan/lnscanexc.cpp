@@ -32,7 +32,9 @@ bool CKvExclusiveControl::isLocked() {
 }
 
 // The file is created exclusively, so a lock file that another run made
-// between the test and the creation is never taken over or truncated.
+// between the test and the creation is never taken over or truncated. Only
+// such a lock counts as held; anything else in the way (a directory, a file
+// this user cannot read) is the open failure it is.
 void CKvExclusiveControl::lock() {
     _requirePath();
     if (isLocked()) {
@@ -44,7 +46,7 @@ void CKvExclusiveControl::lock() {
         file.open("wx");
         file.close(true);
     } catch (CKvToolException& e) {
-        if (e.getType() == Err::FILE_OPEN && e.getErrno() == EEXIST) {
+        if (e.getType() == Err::FILE_OPEN && e.getErrno() == EEXIST && isLocked()) {
             throw Err(__FILE__, __LINE__, 0, Err::PROC_EXCLUSIVE);
         }
         throw Err(__FILE__, __LINE__, e);
