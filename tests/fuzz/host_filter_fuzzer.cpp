@@ -1,0 +1,141 @@
+// Any bytes as a work-CSV-form file, filtered for a host whose address and
+// name come from the input, with or without a settings file "kvlnscan.ini"
+// beside it. First byte: FilterControl (settings file present; -d, -m, -i,
+// -t, -v given). Then the settings file, the -a, -h and -m values and the
+// CSV, cut at kPieceSeparator. A value that begins with "-" or is blank is
+// refused and the others are trimmed, as the command line check does.
+//
+// Settings problems are warnings and the run goes on, as in the command. A
+// written output file must keep its layout: two header lines, the second a
+// row of "-" as long as the first, then one line per record reported, each
+// at most 1023 bytes and closed by "," and a line feed unless it was cut.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corekiterr.h"
+#include "fuzzsupport.h"
+#include "kvlnscan.h"
+#include "kvlnscanfltr.h"
+
+namespace {
+
+const char kTarget[] = "host_filter_fuzzer";
+const char kSettingsName[] = "kvlnscan.ini";
+const std::size_t kLineLimit = 1023;  // line feed included
+
+// A value as the command line check passes it on, or empty when it would
+// have been refused.
+std::string optionValue(const std::string& piece) {
+    std::string value(piece.c_str());  // an argument ends at its first NUL
+    std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string::npos || value[0] == '-') {
+        return "";
+    }
+    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+// An option table as the command line check leaves it; values point into
+// storage that lives as long as the table.
+class OptionTable {
+public:
+    OptionTable() : _rows{{"-a", true, false, nullptr}, {"-h", true, false, nullptr}, {"-o", true, false, nullptr},
+                          {"-i", true, false, nullptr}, {"-t", true, false, nullptr}, {"-m", true, false, nullptr},
+                          {"-d", false, false, nullptr}, {"-v", false, false, nullptr}} {}
+
+    void give(OptionRow row, const std::string& value = "") {
+        _values[row].assign(value.begin(), value.end());
+        _values[row].push_back('\0');
+        _rows[row].specified = true;
+        _rows[row].value = _rows[row].hasValue ? _values[row].data() : nullptr;
+    }
+    _OPTIONS* rows() { return _rows; }
+
+private:
+    _OPTIONS _rows[OPTION_COUNT];
+    std::vector<char> _values[OPTION_COUNT];
+};
+
+void checkOutput(const std::string& output, int records) {
+    std::vector<std::string> all = kvfuzz::lines(output);
+    if (all.size() != static_cast<std::size_t>(records) + 2) {
+        kvfuzz::fail(kTarget, "the output does not hold two header lines and the records reported");
+    }
+    for (const std::string& line : all) {
+        if (line.back() != '\n' || line.size() > kLineLimit) {
+            kvfuzz::fail(kTarget, "an output line is not ended or is longer than 1023 bytes: " + line);
+        }
+    }
+    if (all[0].compare(0, 6, "from [") != 0 || all[1] != std::string(all[0].size() - 1, '-') + "\n") {
+        kvfuzz::fail(kTarget, "the output header is malformed");
+    }
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        const std::string& line = all[i];
+        if (line.size() < kLineLimit && line.compare(line.size() - 2, 2, ",\n") != 0) {
+            kvfuzz::fail(kTarget, "a record line is not closed by a comma: " + line);
+        }
+    }
+}
+
+void initializeFilter(CKvHostTraceFilter& filter, const std::string& dir, OptionTable& options) {
+    try {
+        filter.initialize(dir.c_str(), options.rows());
+    } catch (CKvToolException& e) {
+        // A settings warning leaves the filter usable; anything else is a fault.
+        if (e.getType() != CKvToolException::DEFAULT || e.getMessage()[0] == '\0') {
+            kvfuzz::fail(kTarget, std::string("initialize failed: ") + e.toString());
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    unsigned char control = 0;
+    std::vector<std::string> pieces;
+    if (!kvfuzz::cutInput(data, size, kvfuzz::FILTER_PIECES, control, pieces)) {
+        return 0;
+    }
+    const std::string address = optionValue(pieces[kvfuzz::FILTER_PIECE_ADDRESS]);
+    const std::string host = optionValue(pieces[kvfuzz::FILTER_PIECE_HOST]);
+    const std::string mode = optionValue(pieces[kvfuzz::FILTER_PIECE_MODE]);
+    if (address.empty() || host.empty() || ((control & kvfuzz::FILTER_OPTION_M) != 0 && mode.empty())) {
+        return 0;
+    }
+
+    kvfuzz::ScratchDir dir;
+    if ((control & kvfuzz::FILTER_SETTINGS) != 0) {
+        dir.putFile(kSettingsName, pieces[kvfuzz::FILTER_PIECE_SETTINGS]);
+    }
+    const std::string input = dir.newFile(pieces[kvfuzz::FILTER_PIECE_CSV]);
+    const std::string output = dir.newFile("");
+
+    OptionTable options;
+    options.give(OPTION_A, address);
+    options.give(OPTION_H, host);
+    options.give(OPTION_O, output.substr(dir.path().size() + 1));
+    const struct {
+        unsigned char flag;
+        OptionRow row;
+        std::string value;
+    } optional[] = {{kvfuzz::FILTER_OPTION_I, OPTION_I, input}, {kvfuzz::FILTER_OPTION_T, OPTION_T, input},
+                    {kvfuzz::FILTER_OPTION_M, OPTION_M, mode},  {kvfuzz::FILTER_OPTION_D, OPTION_D, ""},
+                    {kvfuzz::FILTER_OPTION_V, OPTION_V, ""}};
+    for (const auto& option : optional) {
+        if ((control & option.flag) != 0) {
+            options.give(option.row, option.value);
+        }
+    }
+
+    CKvHostTraceFilter filter;
+    initializeFilter(filter, dir.path() + "/", options);
+    int records = 0;
+    try {
+        records = filter.execute(input.c_str(), output.c_str());
+    } catch (CKvToolException&) {
+        return 0;  // a refused input (a CR LF line, for one) is reported, not a fault
+    }
+    checkOutput(kvfuzz::readFile(output), records);
+    return 0;
+}

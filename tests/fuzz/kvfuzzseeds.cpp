@@ -1,0 +1,176 @@
+// kvfuzzseeds DIR: writes the seed corpora of the fuzz targets, one directory
+// per target below DIR, in the input layouts of fuzzsupport.h. The trace
+// files come from the trace writer and the work CSVs from converting them, so
+// the seeds follow the formats as the program itself writes them.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "corekiterr.h"
+#include "fuzzsupport.h"
+#include "kvlnscantrc.h"
+#include "kvtracewriter.h"
+
+namespace {
+
+using kvfuzz::kArgumentSeparator;
+using kvfuzz::kPieceSeparator;
+
+struct Seed {
+    std::string name;
+    std::string bytes;
+};
+
+std::string withControl(unsigned char control, const std::string& bytes) {
+    return std::string(1, static_cast<char>(control)) + bytes;
+}
+
+kvtrace::TraceFile demoTrace() {
+    kvtrace::TraceFile file;
+    file.records = kvtrace::demoRecords();
+    return file;
+}
+
+kvtrace::TraceFile sampleTrace(std::uint64_t records, unsigned otherKindsPercent) {
+    kvtrace::SampleOptions options;
+    options.records = records;
+    options.otherKindsPercent = otherKindsPercent;
+    kvtrace::SampleGenerator generator(options);
+    kvtrace::TraceFile file;
+    for (std::uint64_t i = 0; i < records; ++i) {
+        file.records.push_back(generator.next());
+    }
+    return file;
+}
+
+// Columns that need cleaning, a text-less record and a zero tail.
+kvtrace::TraceFile oddTrace() {
+    kvtrace::TraceFile file;
+    kvtrace::Record record;
+    record.label = "a,b\r\nlabel12";
+    record.text = " ICMP: web01,(192.0.2.10):\r\n  x ";
+    file.records.push_back(record);
+    kvtrace::Record empty;
+    empty.text = "";
+    file.records.push_back(empty);
+    file.tail = kvtrace::zeroTail(64);
+    return file;
+}
+
+kvtrace::TraceFile badTrailerTrace() {
+    kvtrace::TraceFile file;
+    kvtrace::Record record;
+    record.text = "ICMP: web01(192.0.2.10): echo";
+    record.storedTextLength = 25;
+    file.records.push_back(record);
+    return file;
+}
+
+std::string convertToCsv(const kvtrace::TraceFile& trace) {
+    kvfuzz::ScratchDir dir;
+    std::string tracePath = dir.newFile(kvtrace::renderFile(trace));
+    std::string csvPath = dir.newFile("");
+    CKvTraceConverter converter;
+    converter.convertCSV(CKvTraceConverter::KIND_INPUT, tracePath.c_str(), csvPath.c_str(), false);
+    return kvfuzz::readFile(csvPath);
+}
+
+std::vector<Seed> traceSeeds() {
+    using namespace kvfuzz;
+    return {
+        {"demo", withControl(0, kvtrace::renderFile(demoTrace()))},
+        {"sample20-twice", withControl(CONVERT_TWICE | 2, kvtrace::renderFile(sampleTrace(20, 20)))},
+        {"header-only", withControl(1, kvtrace::renderFileHeader(kvtrace::FileHeader()))},
+        {"odd-columns", withControl(CONVERT_APPEND | 1, kvtrace::renderFile(oddTrace()))},
+        {"bad-trailer", withControl(3, kvtrace::renderFile(badTrailerTrace()))},
+    };
+}
+
+std::string filterInput(unsigned char control, const std::string& settings, const std::string& mode,
+                        const std::string& csv) {
+    return withControl(control, kvfuzz::join({settings, "192.0.2.10", "web01", mode, csv}, kPieceSeparator));
+}
+
+std::vector<Seed> filterSeeds() {
+    using namespace kvfuzz;
+    const std::string demo = convertToCsv(demoTrace());
+    const std::string sample = convertToCsv(sampleTrace(20, 0));
+    const std::string standard = "[standard]\ncolumns = 1,10\n";
+    const std::string modes = "# settings\n[standard]\ncolumns = 2,3\n[full]\ncolumns = 10,1,11,0012,x,1025,,7\n";
+    return {
+        {"msg-form", filterInput(0, "", "", demo)},
+        {"csv-form", filterInput(FILTER_OPTION_D, "", "", sample)},
+        {"settings", filterInput(FILTER_SETTINGS, standard, "", demo)},
+        {"mode-full", filterInput(FILTER_SETTINGS | FILTER_OPTION_M, modes, "full", demo)},
+        {"mode-fallback", filterInput(FILTER_SETTINGS | FILTER_OPTION_M | FILTER_OPTION_T, modes, "standard2", sample)},
+        {"crlf-settings", filterInput(FILTER_SETTINGS | FILTER_OPTION_I, "[standard]\r\ncolumns=1\r\n", "", demo)},
+    };
+}
+
+std::string profileInput(unsigned char size, const std::string& section, const std::string& key,
+                         const std::string& file) {
+    return withControl(size, kvfuzz::join({section, key, file}, kPieceSeparator));
+}
+
+std::vector<Seed> profileSeeds() {
+    return {
+        {"plain", profileInput(16, "standard", "columns", "[standard]\ncolumns = 1,10\n")},
+        {"comments", profileInput(4, "standard", "columns",
+                                  "# c [standard]\n [ standard ] \ncolumns=1\n\tcolumns = 10,1 \n[full]\ncolumns=2\n")},
+        {"brackets", profileInput(0, "full", "columns", "x[full]y\nColumns = 1\ncolumns = [1]\n[]\n")},
+        {"crlf", profileInput(255, "standard", "columns", "[standard]\r\ncolumns=1\r\n")},
+        {"equals", profileInput(8, "a", "k", "k=v\n[a]\nk = v = w\nk=\n[a]\nk=again\n")},
+    };
+}
+
+std::string commandLine(const std::vector<std::string>& arguments) {
+    return kvfuzz::join(arguments, kArgumentSeparator);
+}
+
+std::vector<Seed> argumentSeeds() {
+    return {
+        {"plain", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"})},
+        {"version", commandLine({"kvlnscan", "-v"})},
+        {"input", commandLine({"kvlnscan", "-o", "out.txt", "-h", " web01\t", "-a", "192.0.2.10", "-i",
+                               "trace.trc", "-d"})},
+        {"csv", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-t", "work.csv",
+                             "-m", "full", "-v"})},
+        {"same-file", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "same.txt", "-t",
+                                   "hist.txt"})},
+        {"reserved", commandLine({"sub/kvlnscan", "-a", "x", "-h", "y", "-o", "kvlnscan_hist.txt", "-i", "subdir"})},
+    };
+}
+
+void writeSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
+    mkdir(dir.c_str(), 0755);
+    for (const Seed& seed : seeds) {
+        kvfuzz::writeFile(dir + "/" + seed.name, seed.bytes);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvfuzzseeds DIR\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    try {
+        mkdir(root.c_str(), 0755);
+        writeSeeds(root + "/trace_convert_fuzzer", traceSeeds());
+        writeSeeds(root + "/host_filter_fuzzer", filterSeeds());
+        writeSeeds(root + "/profile_fuzzer", profileSeeds());
+        writeSeeds(root + "/argument_fuzzer", argumentSeeds());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvfuzzseeds: %s\n", e.what());
+        return 1;
+    } catch (CKvToolException& e) {
+        std::fprintf(stderr, "kvfuzzseeds: %s\n", e.toString());
+        return 1;
+    }
+    return 0;
+}
