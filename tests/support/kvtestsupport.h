@@ -3,10 +3,25 @@
 #ifndef KVTESTSUPPORT_H
 #define KVTESTSUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace kvtest {
+
+// Runs action and returns the exception of type E that it raises; when it
+// raises none, the test fails.
+template <class E, class Action>
+E raised(Action action) {
+    try {
+        action();
+    } catch (E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no exception raised";
+    return E();
+}
 
 // A fresh directory under TMPDIR (or /tmp), removed with its content at the end.
 class TempDir {

@@ -20,17 +20,6 @@ using kvtest::exists;
 using kvtest::readFile;
 using kvtest::writeFile;
 
-// Returns the tool exception that action raises; a missing one fails the test.
-Err raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (Err& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception raised";
-    return Err(nullptr, 0, -1, -1);
-}
-
 // Bytes that differ from their neighbours and from zero, so a chunk that is
 // lost, repeated or left cleared shows in the copy.
 std::string pattern(size_t size) {
@@ -104,12 +93,12 @@ TEST_F(FileAccessTest, UnreadableFileExistsAsTypeButNotForReading) {
 TEST_F(FileAccessTest, InitializeRefusesPathsItCannotHold) {
     CKvFileAccess file;
     for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
-        Err e = raised([&] { file.initialize(empty); });
+        Err e = kvtest::raised<Err>([&] { file.initialize(empty); });
         EXPECT_EQ(e.getType(), Err::PROC_ARGUMENT);
         EXPECT_EQ(e.getErrno(), 0);
     }
     const std::string tooLong = dir_.path() + "/" + std::string(1024, 'p');
-    Err e = raised([&] { file.initialize(tooLong.c_str()); });
+    Err e = kvtest::raised<Err>([&] { file.initialize(tooLong.c_str()); });
     EXPECT_EQ(e.getType(), Err::FILE_PATH);
 
     // 1023 characters still fit; the path simply does not exist.
@@ -185,7 +174,7 @@ TEST_F(FileAccessTest, StreamOperationsWithoutAnOpenStreamRaiseFileInit) {
     CKvFileAccess file;
     initializeOn(file, "data", "content\n");
     for (const ActionCase& c : streamActions()) {
-        Err e = raised([&] { c.action(file); });
+        Err e = kvtest::raised<Err>([&] { c.action(file); });
         EXPECT_EQ(e.getType(), Err::FILE_INIT) << c.name;
         EXPECT_EQ(e.getErrno(), 0) << c.name;
         EXPECT_EQ(e.getDetail(), path("data")) << c.name;
@@ -193,7 +182,7 @@ TEST_F(FileAccessTest, StreamOperationsWithoutAnOpenStreamRaiseFileInit) {
     // Closing drops the stream just as never opening does.
     file.open("r");
     file.close(true);
-    EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
+    EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
 }
 
 TEST_F(FileAccessTest, BadArgumentsRaiseProcArgumentBeforeTouchingTheStream) {
@@ -215,7 +204,7 @@ TEST_F(FileAccessTest, BadArgumentsRaiseProcArgumentBeforeTouchingTheStream) {
     initializeOn(file, "data", "content\n");
     file.open("r+");
     for (const ActionCase& c : cases) {
-        EXPECT_EQ(raised([&] { c.action(file); }).getType(), Err::PROC_ARGUMENT) << c.name;
+        EXPECT_EQ(kvtest::raised<Err>([&] { c.action(file); }).getType(), Err::PROC_ARGUMENT) << c.name;
     }
     EXPECT_FALSE(exists(path("copy")));
 }
@@ -248,7 +237,7 @@ TEST_F(FileAccessTest, SystemFailuresCarryErrnoAndPathAndKeepTheStream) {
         CKvFileAccess file;
         file.initialize(c.target.c_str());
         file.open(c.mode);
-        Err e = raised([&] { c.action(file); });
+        Err e = kvtest::raised<Err>([&] { c.action(file); });
         EXPECT_EQ(e.getType(), c.type) << c.name;
         EXPECT_EQ(e.getErrno(), c.errnum) << c.name;
         EXPECT_EQ(e.getDetail(), c.target) << c.name;
@@ -262,14 +251,14 @@ TEST_F(FileAccessTest, FailedOpenDropsTheStream) {
     initializeOn(file, "data", "content\n");
     file.open("r");
     ASSERT_EQ(unlink(path("data").c_str()), 0);
-    Err e = raised([&] { file.open("r"); });
+    Err e = kvtest::raised<Err>([&] { file.open("r"); });
     EXPECT_EQ(e.getType(), Err::FILE_OPEN);
     EXPECT_EQ(e.getErrno(), ENOENT);
     EXPECT_EQ(e.getDetail(), path("data"));
-    EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
+    EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
 
     CKvFileAccess unnamed;
-    Err noPath = raised([&] { unnamed.open("r"); });
+    Err noPath = kvtest::raised<Err>([&] { unnamed.open("r"); });
     EXPECT_EQ(noPath.getType(), Err::FILE_PATH);
     EXPECT_EQ(noPath.getErrno(), 0);
 }
@@ -284,7 +273,7 @@ TEST_F(FileAccessTest, FailedCloseRaisesOnlyWhenAskedAndDropsTheStream) {
         file.open("w");
         file.writeln("buffered until the close");
         if (raise) {
-            Err e = raised([&] { file.close(true); });
+            Err e = kvtest::raised<Err>([&] { file.close(true); });
             EXPECT_EQ(e.getType(), Err::FILE_CLOSE);
             EXPECT_EQ(e.getErrno(), ENOSPC);
             EXPECT_STREQ(e.getDetail(), "/dev/full");
@@ -292,7 +281,7 @@ TEST_F(FileAccessTest, FailedCloseRaisesOnlyWhenAskedAndDropsTheStream) {
             EXPECT_NO_THROW(file.close(false));
         }
         EXPECT_NO_THROW(file.close(true)) << "nothing left to close";
-        EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
+        EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
     }
 }
 
@@ -324,7 +313,7 @@ TEST_F(FileAccessTest, CopyReproducesTheBytesAcrossChunkBoundaries) {
         const std::string copied = readFile(path("dest"));
         EXPECT_EQ(copied.size(), c.size) << c.size << " by " << c.chunk;
         EXPECT_TRUE(copied == content) << c.size << " by " << c.chunk;
-        EXPECT_EQ(raised([&] { source.seek(0, 0); }).getType(), Err::FILE_INIT)
+        EXPECT_EQ(kvtest::raised<Err>([&] { source.seek(0, 0); }).getType(), Err::FILE_INIT)
             << "the source is closed after the copy";
     }
 }
@@ -349,15 +338,15 @@ TEST_F(FileAccessTest, CopyFailuresNameTheFileConcerned) {
     for (const Case& c : cases) {
         CKvFileAccess file;
         file.initialize(c.source.c_str());
-        Err e = raised([&] { file.copy(c.destination.c_str()); });
+        Err e = kvtest::raised<Err>([&] { file.copy(c.destination.c_str()); });
         EXPECT_EQ(e.getType(), c.type) << c.name;
         EXPECT_EQ(e.getErrno(), c.errnum) << c.name;
         EXPECT_EQ(e.getDetail(), c.detail) << c.name;
-        EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT) << c.name;
+        EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT) << c.name;
     }
     CKvFileAccess file;
     file.initialize(path("source").c_str());
-    EXPECT_EQ(raised([&] { file.copy(nullptr); }).getType(), Err::FILE_PATH);
+    EXPECT_EQ(kvtest::raised<Err>([&] { file.copy(nullptr); }).getType(), Err::FILE_PATH);
 }
 
 // Whether the full device refuses the data at a write or only at the final
@@ -369,11 +358,11 @@ TEST_F(FileAccessTest, CopyOntoAFullDeviceFails) {
     }
     CKvFileAccess file;
     initializeOn(file, "source", pattern(1024 * 1024));
-    Err e = raised([&] { file.copy("/dev/full"); });
+    Err e = kvtest::raised<Err>([&] { file.copy("/dev/full"); });
     EXPECT_TRUE(e.getType() == Err::FILE_WRITE || e.getType() == Err::FILE_CLOSE) << e.toString();
     EXPECT_EQ(e.getErrno(), ENOSPC);
     EXPECT_STREQ(e.getDetail(), "/dev/full");
-    EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
+    EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
 }
 
 // ---- Delete ----------------------------------------------------------------
@@ -415,7 +404,7 @@ TEST_F(FileAccessTest, DeletePathRemovesOnlyWhatMatchesTheExpectedType) {
         if (c.type == Err::DEFAULT) {
             EXPECT_NO_THROW(file.deletePath(c.expected)) << c.name;
         } else {
-            Err e = raised([&] { file.deletePath(c.expected); });
+            Err e = kvtest::raised<Err>([&] { file.deletePath(c.expected); });
             EXPECT_EQ(e.getType(), c.type) << c.name;
             EXPECT_EQ(e.getDetail(), target) << c.name;
             if (c.kind == FULL_DIR) {
@@ -430,13 +419,13 @@ TEST_F(FileAccessTest, DeletePathReportsAFileThatIsAlreadyGone) {
     CKvFileAccess file;
     initializeOn(file, "gone", "x");
     ASSERT_EQ(unlink(path("gone").c_str()), 0);
-    Err e = raised([&] { file.deletePath(TYPE_FILE); });
+    Err e = kvtest::raised<Err>([&] { file.deletePath(TYPE_FILE); });
     EXPECT_EQ(e.getType(), Err::FILE_REMOVE);
     EXPECT_EQ(e.getErrno(), ENOENT);
     EXPECT_EQ(e.getDetail(), path("gone"));
 
     CKvFileAccess unnamed;
-    EXPECT_EQ(raised([&] { unnamed.deletePath(TYPE_FILE); }).getType(), Err::FILE_PATH);
+    EXPECT_EQ(kvtest::raised<Err>([&] { unnamed.deletePath(TYPE_FILE); }).getType(), Err::FILE_PATH);
 }
 
 TEST_F(FileAccessTest, DeletingAnOpenFileClosesItFirst) {
@@ -445,7 +434,7 @@ TEST_F(FileAccessTest, DeletingAnOpenFileClosesItFirst) {
     file.open("r");
     file.deletePath(TYPE_FILE);
     EXPECT_FALSE(exists(path("open")));
-    EXPECT_EQ(raised([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
+    EXPECT_EQ(kvtest::raised<Err>([&] { file.seek(0, 0); }).getType(), Err::FILE_INIT);
 }
 
 }  // namespace

@@ -53,17 +53,6 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
 
 namespace {
 
-// Returns the tool exception that action raises; a missing one fails the test.
-Err raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (Err& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception raised";
-    return Err(nullptr, 0, -1, -1);
-}
-
 class ExclusiveControlTest : public ::testing::Test {
 protected:
     void SetUp() override { excctrl_.initialize(lockPath_.c_str()); }
@@ -112,7 +101,7 @@ TEST_F(ExclusiveControlTest, LockCreatesAnEmptyFileAndUnlockRemovesIt) {
 TEST_F(ExclusiveControlTest, ExistingLockFileRefusesAndStaysUntouched) {
     writeFile(lockPath_, kOtherRunContent);
     EXPECT_TRUE(excctrl_.isLocked());
-    Err e = raised([&] { excctrl_.lock(); });
+    Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
     EXPECT_EQ(e.getType(), Err::PROC_EXCLUSIVE);
     EXPECT_EQ(e.getErrno(), 0);
     EXPECT_STREQ(e.getDetail(), "");
@@ -125,7 +114,7 @@ TEST_F(ExclusiveControlTest, ExistingLockFileRefusesAndStaysUntouched) {
 // creation must fail rather than truncate and share the other run's lock.
 TEST_F(ExclusiveControlTest, LockFileAppearingAfterTheTestIsNotTakenOver) {
     racingLockPath = lockPath_;
-    Err e = raised([&] { excctrl_.lock(); });
+    Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
     racingLockPath.clear();
     EXPECT_EQ(e.getType(), Err::PROC_EXCLUSIVE);
     EXPECT_STREQ(e.getMessage(), "");
@@ -136,7 +125,7 @@ TEST_F(ExclusiveControlTest, LockFileAppearingAfterTheTestIsNotTakenOver) {
 TEST_F(ExclusiveControlTest, DirectoryAtTheLockPathIsNoLockButCannotBeTaken) {
     kvtest::makeDir(lockPath_);
     EXPECT_FALSE(excctrl_.isLocked());
-    Err e = raised([&] { excctrl_.lock(); });
+    Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
     EXPECT_EQ(e.getType(), Err::FILE_OPEN);
     EXPECT_NE(e.getErrno(), 0);
     EXPECT_EQ(e.getDetail(), lockPath_);
@@ -153,7 +142,7 @@ TEST_F(ExclusiveControlTest, UnreadableLockFileFailsAtTheOpen) {
     writeFile(lockPath_, kOtherRunContent);
     ASSERT_EQ(chmod(lockPath_.c_str(), 0200), 0);
     EXPECT_FALSE(excctrl_.isLocked());
-    Err e = raised([&] { excctrl_.lock(); });
+    Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
     EXPECT_EQ(e.getType(), Err::FILE_OPEN);
     EXPECT_EQ(e.getDetail(), lockPath_);
     EXPECT_FALSE(excctrl_.isHeld());
@@ -189,7 +178,7 @@ TEST_F(ExclusiveControlTest, SecondProcessIsRefusedUntilTheLockIsReleased) {
     ASSERT_TRUE(excctrl_.unlock());
     EXPECT_EQ(lockInChild(), 0);
     EXPECT_TRUE(excctrl_.isLocked()) << "the child's lock stays after it ends";
-    EXPECT_EQ(raised([&] { excctrl_.lock(); }).getType(), Err::PROC_EXCLUSIVE);
+    EXPECT_EQ(kvtest::raised<Err>([&] { excctrl_.lock(); }).getType(), Err::PROC_EXCLUSIVE);
 }
 
 TEST(ExclusiveControlUnset, EveryCallNeedsAPath) {
@@ -200,11 +189,11 @@ TEST(ExclusiveControlUnset, EveryCallNeedsAPath) {
         {"isLocked", [&] { unset.isLocked(); }},
     };
     for (const auto& [name, call] : calls) {
-        EXPECT_EQ(raised(call).getType(), Err::PROC_INIT) << name;
+        EXPECT_EQ(kvtest::raised<Err>(call).getType(), Err::PROC_INIT) << name;
     }
     for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
-        EXPECT_EQ(raised([&] { unset.initialize(empty); }).getType(), Err::PROC_ARGUMENT);
-        EXPECT_EQ(raised([&] { unset.lock(); }).getType(), Err::PROC_INIT) << "still unset";
+        EXPECT_EQ(kvtest::raised<Err>([&] { unset.initialize(empty); }).getType(), Err::PROC_ARGUMENT);
+        EXPECT_EQ(kvtest::raised<Err>([&] { unset.lock(); }).getType(), Err::PROC_INIT) << "still unset";
     }
 }
 

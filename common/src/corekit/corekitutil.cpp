@@ -21,6 +21,15 @@ const char* lastSeparator(const char* path) {
     return nullptr;
 }
 
+// Zero-fills the destination of a path operation; false on a bad argument.
+bool clearForPath(char* destination, int size, const char* path) {
+    if (destination == nullptr || size < 0) {
+        return false;
+    }
+    std::memset(destination, 0, static_cast<size_t>(size));
+    return path != nullptr;
+}
+
 // A lowered heap copy of the first count bytes of text; the caller frees it.
 char* lowerCopy(const char* text, size_t count) {
     char* copy = static_cast<char*>(std::malloc(count + 1));
@@ -250,11 +259,7 @@ bool CKvStringUtil::isNumber(const char* text) {
 bool CKvStringUtil::isDirSeparator(char c) { return c == '/'; }
 
 bool CKvStringUtil::toDirPath(char* destination, int size, const char* path) {
-    if (destination == nullptr || size < 0) {
-        return false;
-    }
-    std::memset(destination, 0, static_cast<size_t>(size));
-    if (path == nullptr) {
+    if (!clearForPath(destination, size, path)) {
         return false;
     }
     const char* separator = lastSeparator(path);
@@ -273,11 +278,7 @@ bool CKvStringUtil::toDirPath(char* destination, int size, const char* path) {
 }
 
 bool CKvStringUtil::toFileName(char* destination, int size, const char* path) {
-    if (destination == nullptr || size < 0) {
-        return false;
-    }
-    std::memset(destination, 0, static_cast<size_t>(size));
-    if (path == nullptr) {
+    if (!clearForPath(destination, size, path)) {
         return false;
     }
     const char* separator = lastSeparator(path);
