@@ -204,8 +204,9 @@ private:
 };
 
 // Where a sample goes. With secondPath set, the first splitAfter records go to
-// path and the rest to secondPath, as the monitor does when it rotates from
-// its first trace file to its second; both files get a file header.
+// path and the rest to secondPath, each file with a header of its own. The
+// monitor keeps its older records in "KvPinger#2.trc" and its newer ones in
+// "KvPinger#1.trc", so a pair is written with path naming #2.
 struct SampleOutput {
     std::string path;
     std::string secondPath;
