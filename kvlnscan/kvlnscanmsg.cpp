@@ -129,7 +129,9 @@ void CKvLnscanMessage::printMessage() {
     if (_collected != nullptr) {
         std::printf("%s%s", kPrefix, _collected);
     } else {
-        std::printf("%s%s\n", kPrefix, KVLNSCANMSG_9998IM.toMessage());
+        // The text is null when there was no memory to copy it at start-up.
+        const char* finished = KVLNSCANMSG_9998IM.toMessage();
+        std::printf("%s%s\n", kPrefix, finished != nullptr ? finished : "");
     }
 }
 

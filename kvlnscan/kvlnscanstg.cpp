@@ -17,6 +17,7 @@ namespace {
 
 const char kTempPrefix[] = "kvlnscan";
 const char kHistoryLabel[] = "history";
+const char kTemporaryLabel[] = "temporary file";
 
 // Anything at all at the path makes the name taken: a file of any kind or
 // permission, a directory, a symbolic link, even one that points nowhere.
@@ -70,9 +71,14 @@ void convertInputFile(CKvTraceConverter& converter) {
 }
 
 // A copy that does not exist converts to -1: its name is forgotten so that
-// the clean-up neither removes nor lists it.
+// the clean-up neither removes nor lists it. A copy that is there but could
+// not be examined is a failure, not a missing trace: its records would go
+// missing without a word, and the copy would be left behind unnamed.
 int convertCopy(CKvTraceConverter& converter, int kind, char* copyPath, bool append) {
     int written = converter.convertCSV(kind, copyPath, workCsvFile, append);
+    if (written < 0 && isTaken(copyPath)) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, copyPath, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+    }
     if (written < 0) {
         std::memset(copyPath, 0, KVLNSCAN_PATH_SIZE);
     }

@@ -41,11 +41,18 @@ void CKvExclusiveControl::lock() {
         throw Err(__FILE__, __LINE__, 0, Err::PROC_EXCLUSIVE);
     }
     CKvFileAccess file;
+    bool created = false;
     try {
         file.initialize(_path);
         file.open("wx");
+        created = true;
         file.close(true);
     } catch (CKvToolException& e) {
+        if (created) {
+            // This run made the file but does not hold the lock: left behind,
+            // it would turn every later run away.
+            std::remove(_path);
+        }
         if (e.getType() == Err::FILE_OPEN && e.getErrno() == EEXIST && isLocked()) {
             throw Err(__FILE__, __LINE__, 0, Err::PROC_EXCLUSIVE);
         }

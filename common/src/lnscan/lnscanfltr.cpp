@@ -1,5 +1,6 @@
 #include "lnscanfltr.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "corekiterr.h"
@@ -15,6 +16,15 @@ namespace {
     Err error(__FILE__, line, cause);
     error.setType(type);
     throw error;
+}
+
+// The number of fields a split of the line at "," gives.
+int fieldCount(const char* line) {
+    int count = 1;
+    for (const char* comma = std::strchr(line, ','); comma != nullptr; comma = std::strchr(comma + 1, ',')) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -88,6 +98,11 @@ int CKvAbsCSVFilter::_writeData() {
         CKvStringUtil::trim(line);
         CKvStringUtil::removeChar(line, '\n');
         fields.addSplit(line, ',');
+        // A field the list had no memory for would drop the record or shift
+        // its columns without a word: the run fails instead.
+        if (fields.count() != fieldCount(line)) {
+            throw Err(__FILE__, __LINE__, ENOMEM, Err::SYS_MEMORY, _inputFile.getPath(), nullptr);
+        }
         if (_filtering(&fields)) {
             std::memset(output, 0, sizeof(output));
             _format(output, sizeof(output), &fields);
