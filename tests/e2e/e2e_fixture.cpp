@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <sstream>
+
 namespace e2e {
 
 const char kRuler[] = "kvlnscan: progress +------------------+";
@@ -44,6 +47,16 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
+std::vector<std::string> testWrapper() {
+    std::vector<std::string> words;
+    const char* wrapper = std::getenv("KVLNSCAN_TEST_WRAPPER");
+    std::istringstream in(wrapper != nullptr ? wrapper : "");
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 CommandTest::CommandTest() {
     if (symlink(KVLNSCAN_TEST_BINARY, path("kvlnscan").c_str()) != 0) {
         throw std::runtime_error("cannot link the command");
@@ -52,7 +65,8 @@ CommandTest::CommandTest() {
 }
 
 kvtest::RunResult CommandTest::run(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{path("kvlnscan")};
+    std::vector<std::string> argv = testWrapper();
+    argv.push_back(path("kvlnscan"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return kvtest::run(argv, dir_.path());
 }

@@ -29,6 +29,9 @@ kvtrace::Record record(const std::string& text, int minute, int second, int mill
 std::string traceBytes(const std::vector<kvtrace::Record>& records);
 // The arguments followed by more arguments.
 std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more);
+// The words of KVLNSCAN_TEST_WRAPPER, a command that every run goes through
+// (scripts/valgrind-tests puts valgrind there); none when it is not set.
+std::vector<std::string> testWrapper();
 
 class CommandTest : public ::testing::Test {
 protected:
