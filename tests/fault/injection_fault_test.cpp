@@ -133,6 +133,13 @@ TEST_F(InjectionTest, EachAllocationRefusedInTurn) {
                          "--errors-for-leak-kinds=definite,indirect",
                          "--soname-synonyms=somalloc=nouserintercepts",
                          "--log-file=" + logs_.file("valgrind.log")};
+    // An older valgrind cannot read the debug information some compilers
+    // write (DWARF 5 of clang 14 for one) and gives up or talks about it.
+    kvtest::RunResult version = runWith({}, {"-v"}, {}, &memcheck);
+    const std::string complaint = kvtest::readFile(logs_.file("valgrind.log"));
+    if (version.status != 0 || messagesOf(version.out).size() != 1 || !complaint.empty()) {
+        GTEST_SKIP() << "valgrind cannot check this build of the command:\n" << version.out << complaint;
+    }
     std::printf("under valgrind: %zu of them\n", firstByMessage.size());
     for (const auto& entry : firstByMessage) {
         const int n = entry.second;
