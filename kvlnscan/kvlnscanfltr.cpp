@@ -73,6 +73,40 @@ void firstField(const char* line, char* field) {
     CKvStringUtil::copy(field, kBufferSize, work);
 }
 
+bool readPiece(CKvFileAccess& file, char* line) {
+    std::memset(line, 0, kBufferSize);
+    return file.readln(line, kBufferSize - 1);
+}
+
+// Moves the input ahead to the start of its last line, so that the header
+// need not read every record to learn the last one. Every line starts a new
+// piece of readln, so reading on from there ends with the same piece as
+// reading the whole file. The final byte is left out of the search, as it is
+// the last line's own line feed when the file ends with one. When the tail
+// cannot be read as expected, the input stays where it was.
+void skipToLastLine(CKvFileAccess& file) {
+    const long start = file.tell();
+    const long long size = file.getOpenSize();
+    char chunk[4096];
+    for (long long end = size - 1; end > start;) {
+        const long long begin = end - static_cast<long long>(sizeof(chunk)) > start
+                                    ? end - static_cast<long long>(sizeof(chunk))
+                                    : start;
+        const int length = static_cast<int>(end - begin);
+        file.seek(static_cast<long>(begin), 0);
+        if (file.read(chunk, 1, length) != static_cast<unsigned int>(length)) {
+            break;
+        }
+        const void* feed = memrchr(chunk, '\n', static_cast<size_t>(length));
+        if (feed != nullptr) {
+            file.seek(static_cast<long>(begin + (static_cast<const char*>(feed) - chunk) + 1), 0);
+            return;
+        }
+        end = begin;
+    }
+    file.seek(start, 0);
+}
+
 // The AR value runs from "[AR=" to the next "]". It matches a constant when
 // it equals the constant's leading part: so "T" and the empty value count as
 // "T:1", and a value longer than the constant never matches.
@@ -256,26 +290,24 @@ void CKvHostTraceFilter::_writeHeader() {
 
 // The first field of the input's second line and of its last line: the work
 // CSV opens with an empty line, so its second line holds the first record.
+// Lines are what readln gives, pieces of at most 1022 characters.
 void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
-    char line[kBufferSize];
-    char last[kBufferSize] = {};
-    int index = 0;
+    // Two buffers take turns, so the last line read is kept without a copy.
+    char lines[2][kBufferSize];
+    char* last = nullptr;
     try {
-        for (;; ++index) {
-            std::memset(line, 0, sizeof(line));
-            if (!_inputFile.readln(line, kBufferSize - 1)) {
-                break;
-            }
+        for (int index = 0; readPiece(_inputFile, lines[index % 2]); ++index) {
             if (index == 1) {
-                firstField(line, from);
+                firstField(lines[1], from);
+                skipToLastLine(_inputFile);
             }
-            std::memcpy(last, line, std::strlen(line) + 1);
+            last = lines[index % 2];
         }
     } catch (CKvToolException& e) {
         const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : kTemporaryLabel;
         throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(), KVLNSCANMSG_1002EF.format(input));
     }
-    if (index > 0) {
+    if (last != nullptr) {
         firstField(last, to);
     }
 }

@@ -1,9 +1,7 @@
 #include "kvlnscantrc.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "corekiterr.h"
@@ -177,7 +175,6 @@ int CKvTraceConverter::_writeRecords(int kind, const char* output) {
             throw;
         }
         if (_record.kind == KIND_TEXT) {
-            std::memset(line, 0, sizeof(line));
             _writeLine(_makeCSVRecord(line, sizeof(line)), output);
             ++count;
         }
@@ -218,17 +215,37 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
     return buffer;
 }
 
+// Appends the record text as column 10, within the buffer: every "," and line
+// feed shown as ".", every carriage return dropped, blanks and tabs trimmed at
+// both ends. One pass does what copying, cleaning, trimming and appending
+// would do in turn, without a copy of the text.
 void CKvTraceConverter::_appendCleanText(char* buffer, int size) {
-    size_t length = std::strlen(_text);
-    char* text = static_cast<char*>(std::malloc(length + 1));
-    if (text == nullptr) {
-        throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM.toMessage());
+    const size_t used = std::strlen(buffer);
+    const size_t room = static_cast<size_t>(size) - 1 - used;
+    char* out = buffer + used;
+    const char* in = _text;
+    while (*in == ' ' || *in == '\t' || *in == '\r') {
+        ++in;
     }
-    std::memcpy(text, _text, length + 1);
-    cleanColumn(text);
-    CKvStringUtil::trim(text);
-    CKvStringUtil::append(buffer, size, text);
-    std::free(text);
+    size_t length = 0;  // of the cleaned text, whether it fits or not
+    size_t kept = 0;    // up to its last character that is not a blank
+    for (; *in != '\0'; ++in) {
+        char c = *in;
+        if (c == '\r') {
+            continue;
+        }
+        if (c == ',' || c == '\n') {
+            c = '.';
+        }
+        if (length < room) {
+            out[length] = c;
+        }
+        ++length;
+        if (c != ' ' && c != '\t') {
+            kept = length;
+        }
+    }
+    out[kept < room ? kept : room] = '\0';
 }
 
 char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {

@@ -35,6 +35,8 @@ public:
     unsigned int read(void* buffer, int size, int count);
     void write(void* buffer, int size, int count);
     void seek(long offset, int origin);
+    // The position in the open stream, as an offset from its start.
+    long tell();
     void copy(const char* destination);
     void copy(const char* destination, long chunkSize);
     void deletePath(FileType type);

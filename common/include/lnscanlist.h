@@ -30,7 +30,9 @@ public:
     // strings, since a filter refills one list for every line it reads; the
     // destructor releases them.
     void clear();
-    void addSplit(const char* text, char separator);
+    // Adds the pieces between separators; false when a piece could not be
+    // added (no memory), so that a caller can tell a short list from a short line.
+    bool addSplit(const char* text, char separator);
     int count() const;
 
 private:

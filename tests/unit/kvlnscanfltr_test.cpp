@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +236,58 @@ TEST(HostFilterHeaderTest, OverlongFieldsAreCutToOneLine) {
     std::string text = run.run("\n" + from + "\n" + to + "\n");
     std::string line = ("from [" + from).substr(0, 1022);
     EXPECT_EQ(text, line + "\n" + std::string(line.size(), '-') + "\n");
+}
+
+// What reading the whole input would give: readln's pieces of at most 1022
+// characters, the first field of the second piece and of the last one.
+std::pair<std::string, std::string> timeRangeReadingEveryPiece(const std::string& input) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < input.size();) {
+        size_t feed = input.find('\n', at);
+        size_t end = std::min(feed == std::string::npos ? input.size() : feed + 1, at + 1022);
+        pieces.push_back(input.substr(at, end - at));
+        at = end;
+    }
+    auto firstField = [](std::string piece) {
+        piece.erase(std::remove(piece.begin(), piece.end(), '\n'), piece.end());
+        return piece.substr(piece.find_first_not_of(" \t") == std::string::npos ? piece.size()
+                                                                                : piece.find_first_not_of(" \t"))
+            .substr(0, piece.find(','));
+    };
+    return {pieces.size() > 1 ? firstField(pieces[1]) : "", pieces.empty() ? "" : firstField(pieces.back())};
+}
+
+// The header finds the last line from the end of the input instead of
+// reading every line; on inputs whose lines straddle the 1022-character
+// pieces, the chunks it searches back in and the stream buffer, it must find
+// what reading every line finds.
+TEST(HostFilterHeaderTest, TimeRangeEqualsReadingEveryLine) {
+    std::mt19937 random(20261213);
+    const size_t lengths[] = {0, 1, 6, 1020, 1021, 1022, 1023, 1024, 2044, 2045, 4095, 4097, 9000};
+    for (int round = 0; round < 120; ++round) {
+        std::string input;
+        const int lineCount =
+            round % 3 == 0 ? 1 + static_cast<int>(random() % 3) : static_cast<int>(random() % 400);
+        for (int n = 0; n < lineCount; ++n) {
+            std::string line = "t" + std::to_string(round) + "_" + std::to_string(n) + ",";
+            const size_t length = lengths[random() % (sizeof(lengths) / sizeof(lengths[0]))];
+            while (line.size() < length) {
+                line += "f" + std::to_string(line.size()) + ",";
+            }
+            input += line.substr(0, std::max<size_t>(length, 1)) + "\n";
+        }
+        if (random() % 3 == 0 && !input.empty()) {
+            input.pop_back();  // no line feed at the very end
+        } else if (random() % 4 == 0) {
+            input += "\n";
+        }
+        FilterRun run({{OPTION_T, "work.csv"}});
+        run.initialize();
+        const std::pair<std::string, std::string> range = timeRangeReadingEveryPiece(input);
+        const std::string line =
+            ("from [" + range.first + "] to [" + range.second + "]  (kvlnscan Ver 1.0 S)").substr(0, 1022);
+        EXPECT_EQ(kvtest::lines(run.run(input)).at(0), line) << "round " << round;
+    }
 }
 
 // /proc/self/mem opens as a regular file but cannot be read from its start.

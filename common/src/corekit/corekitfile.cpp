@@ -129,6 +129,15 @@ void CKvFileAccess::seek(long offset, int origin) {
     }
 }
 
+long CKvFileAccess::tell() {
+    _requireStream();
+    long position = std::ftell(_stream);
+    if (position < 0) {
+        throw Err(__FILE__, __LINE__, errno, Err::FILE_SEEK, _path, nullptr);
+    }
+    return position;
+}
+
 void CKvFileAccess::copy(const char* destination) { copy(destination, COPY_CHUNK_SIZE); }
 
 void CKvFileAccess::copy(const char* destination, long chunkSize) {

@@ -170,7 +170,9 @@ char* CKvStringUtil::trim(char* text) {
         ++lead;
     }
     size_t length = std::strlen(text + lead);
-    std::memmove(text, text + lead, length + 1);
+    if (lead > 0) {
+        std::memmove(text, text + lead, length + 1);
+    }
     while (length > 0 && isBlank(text[length - 1])) {
         --length;
     }

@@ -18,15 +18,6 @@ namespace {
     throw error;
 }
 
-// The number of fields a split of the line at "," gives.
-int fieldCount(const char* line) {
-    int count = 1;
-    for (const char* comma = std::strchr(line, ','); comma != nullptr; comma = std::strchr(comma + 1, ',')) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 CKvAbsCSVFilter::CKvAbsCSVFilter() = default;
@@ -97,10 +88,9 @@ int CKvAbsCSVFilter::_writeData() {
         fields.clear();
         CKvStringUtil::trim(line);
         CKvStringUtil::removeChar(line, '\n');
-        fields.addSplit(line, ',');
         // A field the list had no memory for would drop the record or shift
         // its columns without a word: the run fails instead.
-        if (fields.count() != fieldCount(line)) {
+        if (!fields.addSplit(line, ',')) {
             throw Err(__FILE__, __LINE__, ENOMEM, Err::SYS_MEMORY, _inputFile.getPath(), nullptr);
         }
         if (_filtering(&fields)) {

@@ -76,17 +76,18 @@ void CKvStringList::clear() {
 
 // Empty pieces are kept, so a text with k separators always gives k + 1
 // strings and the column numbers of a CSV line stay where they are.
-void CKvStringList::addSplit(const char* text, char separator) {
+bool CKvStringList::addSplit(const char* text, char separator) {
     if (text == nullptr || separator == '\0') {
-        return;
+        return true;
     }
+    bool complete = true;
     const char* start = text;
     for (const char* found = std::strchr(start, separator); found != nullptr;
          found = std::strchr(start, separator)) {
-        add(start, static_cast<int>(found - start));
+        complete = add(start, static_cast<int>(found - start)) && complete;
         start = found + 1;
     }
-    add(start);
+    return add(start) && complete;
 }
 
 int CKvStringList::count() const { return static_cast<int>(_count); }
