@@ -1,5 +1,6 @@
 #include "kvlnscantrc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +104,17 @@ void renderFixedColumns(char* out, const TraceRecordHeader& r) {
     out = putChar(putSigned(out, r.kind), ',');
     out = putChar(putSigned(out, r.textLength), ',');
     *out = '\0';
+}
+
+// The blanks and tabs at the end of the text from start to end, not counting
+// the carriage returns among them, which cleaning drops anyway.
+size_t trailingBlanks(const char* start, const char* end) {
+    size_t blanks = 0;
+    while (end != start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) {
+        --end;
+        blanks += *end != '\r' ? 1 : 0;
+    }
+    return blanks;
 }
 
 char* setMessage(char* buffer, int size, const char* text) {
@@ -218,34 +230,35 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
 // Appends the record text as column 10, within the buffer: every "," and line
 // feed shown as ".", every carriage return dropped, blanks and tabs trimmed at
 // both ends. One pass does what copying, cleaning, trimming and appending
-// would do in turn, without a copy of the text.
+// would do in turn, without a copy of the text: the stretches between the
+// characters to clean are copied whole, and the blanks to trim at the end
+// are counted on the text itself, since a long text is cut before its end.
 void CKvTraceConverter::_appendCleanText(char* buffer, int size) {
     const size_t used = std::strlen(buffer);
     const size_t room = static_cast<size_t>(size) - 1 - used;
     char* out = buffer + used;
-    const char* in = _text;
-    while (*in == ' ' || *in == '\t' || *in == '\r') {
+    const char* start = _text + std::strspn(_text, " \t\r");
+    const char* in = start;
+    size_t length = 0;  // of the cleaned text, whether it fits or not
+    for (;;) {
+        const size_t stretch = std::strcspn(in, ",\n\r");
+        if (length < room) {
+            std::memcpy(out + length, in, std::min(stretch, room - length));
+        }
+        length += stretch;
+        in += stretch;
+        if (*in == '\0') {
+            break;
+        }
+        if (*in != '\r') {
+            if (length < room) {
+                out[length] = '.';
+            }
+            ++length;
+        }
         ++in;
     }
-    size_t length = 0;  // of the cleaned text, whether it fits or not
-    size_t kept = 0;    // up to its last character that is not a blank
-    for (; *in != '\0'; ++in) {
-        char c = *in;
-        if (c == '\r') {
-            continue;
-        }
-        if (c == ',' || c == '\n') {
-            c = '.';
-        }
-        if (length < room) {
-            out[length] = c;
-        }
-        ++length;
-        if (c != ' ' && c != '\t') {
-            kept = length;
-        }
-    }
-    out[kept < room ? kept : room] = '\0';
+    out[std::min(length - trailingBlanks(start, in), room)] = '\0';
 }
 
 char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {
