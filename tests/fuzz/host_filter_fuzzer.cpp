@@ -9,8 +9,12 @@
 // written output file must keep its layout: two header lines, the second a
 // row of "-" as long as the first, then one line per record reported, each
 // at most 1023 bytes and closed by "," and a line feed unless it was cut.
+// Without a settings file and without optional options the records are event
+// lines: the date-time, one of the event texts with its bracketed name, and
+// nothing else, since only records that show an event are written so.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,7 +61,24 @@ private:
     std::vector<char> _values[OPTION_COUNT];
 };
 
-void checkOutput(const std::string& output, int records) {
+const char* const kEventLabels[] = {"ICMP SEND     [", "UP            [", "DOWN          [",
+                                    "DOWN -> UP    [", "UP -> DOWN    [", "AUTO RECOVERY ["};
+
+bool isEventLine(const std::string& line) {
+    std::size_t comma = line.find(',');
+    if (comma == std::string::npos || line.find(',', comma + 1) != line.size() - 2 ||
+        line.compare(line.size() - 3, 3, "],\n") != 0) {
+        return false;
+    }
+    for (const char* label : kEventLabels) {
+        if (line.compare(comma + 1, std::strlen(label), label) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void checkOutput(const std::string& output, int records, bool eventLines) {
     std::vector<std::string> all = kvfuzz::lines(output);
     if (all.size() != static_cast<std::size_t>(records) + 2) {
         kvfuzz::fail(kTarget, "the output does not hold two header lines and the records reported");
@@ -72,8 +93,14 @@ void checkOutput(const std::string& output, int records) {
     }
     for (std::size_t i = 2; i < all.size(); ++i) {
         const std::string& line = all[i];
-        if (line.size() < kLineLimit && line.compare(line.size() - 2, 2, ",\n") != 0) {
+        if (line.size() == kLineLimit) {
+            continue;  // cut at the line limit: its end is gone
+        }
+        if (line.compare(line.size() - 2, 2, ",\n") != 0) {
             kvfuzz::fail(kTarget, "a record line is not closed by a comma: " + line);
+        }
+        if (eventLines && !isEventLine(line)) {
+            kvfuzz::fail(kTarget, "a record line of the event form is malformed: " + line);
         }
     }
 }
@@ -136,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (CKvToolException&) {
         return 0;  // a refused input (a CR LF line, for one) is reported, not a fault
     }
-    checkOutput(kvfuzz::readFile(output), records);
+    const bool eventLines = (control & (kvfuzz::FILTER_SETTINGS | kvfuzz::FILTER_OPTION_D | kvfuzz::FILTER_OPTION_M |
+                                        kvfuzz::FILTER_OPTION_I | kvfuzz::FILTER_OPTION_T | kvfuzz::FILTER_OPTION_V)) == 0;
+    checkOutput(kvfuzz::readFile(output), records, eventLines);
     return 0;
 }
