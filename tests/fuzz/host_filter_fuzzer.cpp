@@ -9,9 +9,14 @@
 // written output file must keep its layout: two header lines, the second a
 // row of "-" as long as the first, then one line per record reported, each
 // at most 1023 bytes and closed by "," and a line feed unless it was cut.
+// Line 1 begins with the first fields of the CSV's second and last lines as
+// the frame reads lines: pieces of at most 1022 bytes, each ending at a line
+// feed or where the piece is full, and seen up to a NUL byte. The filter finds
+// the last line by searching back from the end; this reads every piece.
 // Without a settings file and without optional options the records are event
 // lines: the date-time, one of the event texts with its bracketed name, and
 // nothing else, since only records that show an event are written so.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +66,45 @@ private:
     std::vector<char> _values[OPTION_COUNT];
 };
 
+const std::size_t kPieceLimit = 1022;  // what one read of a line gives at most
+
+// The first field of a piece, as the header takes it: trimmed of blanks and
+// tabs, without line feeds, up to the first comma.
+std::string firstField(const std::string& piece) {
+    std::string field(piece.c_str());
+    std::size_t first = field.find_first_not_of(" \t");
+    std::size_t last = field.find_last_not_of(" \t");
+    field = first == std::string::npos ? "" : field.substr(first, last - first + 1);
+    field.erase(std::remove(field.begin(), field.end(), '\n'), field.end());
+    return field.substr(0, field.find(','));
+}
+
+// "from [FROM] to [TO]" of the input read piece by piece from its start.
+std::string expectedTimeRange(const std::string& input) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start < input.size();) {
+        std::size_t feed = input.find('\n', start);
+        std::size_t end = feed == std::string::npos ? input.size() : feed + 1;
+        end = std::min(end, start + kPieceLimit);
+        pieces.push_back(input.substr(start, end - start));
+        start = end;
+    }
+    std::string from = pieces.size() > 1 ? firstField(pieces[1]) : "";
+    std::string to = pieces.empty() ? "" : firstField(pieces.back());
+    return "from [" + from + "] to [" + to + "]";
+}
+
+// Line 1 is cut at 1022 characters; what it holds must match as far as it goes.
+void checkTimeRange(const std::string& header, const std::string& input) {
+    const std::string expected = expectedTimeRange(input);
+    const std::string text = header.substr(0, header.size() - 1);
+    const std::size_t compared = std::min(expected.size(), text.size());
+    if ((text.size() < kPieceLimit && text.size() < expected.size()) ||
+        text.compare(0, compared, expected, 0, compared) != 0) {
+        kvfuzz::fail(kTarget, "header line 1 [" + text + "] does not begin with [" + expected + "]");
+    }
+}
+
 const char* const kEventLabels[] = {"ICMP SEND     [", "UP            [", "DOWN          [",
                                     "DOWN -> UP    [", "UP -> DOWN    [", "AUTO RECOVERY ["};
 
@@ -78,7 +122,7 @@ bool isEventLine(const std::string& line) {
     return false;
 }
 
-void checkOutput(const std::string& output, int records, bool eventLines) {
+void checkOutput(const std::string& output, const std::string& input, int records, bool eventLines) {
     std::vector<std::string> all = kvfuzz::lines(output);
     if (all.size() != static_cast<std::size_t>(records) + 2) {
         kvfuzz::fail(kTarget, "the output does not hold two header lines and the records reported");
@@ -91,6 +135,7 @@ void checkOutput(const std::string& output, int records, bool eventLines) {
     if (all[0].compare(0, 6, "from [") != 0 || all[1] != std::string(all[0].size() - 1, '-') + "\n") {
         kvfuzz::fail(kTarget, "the output header is malformed");
     }
+    checkTimeRange(all[0], input);
     for (std::size_t i = 2; i < all.size(); ++i) {
         const std::string& line = all[i];
         if (line.size() == kLineLimit) {
@@ -165,6 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool eventLines = (control & (kvfuzz::FILTER_SETTINGS | kvfuzz::FILTER_OPTION_D | kvfuzz::FILTER_OPTION_M |
                                         kvfuzz::FILTER_OPTION_I | kvfuzz::FILTER_OPTION_T | kvfuzz::FILTER_OPTION_V)) == 0;
-    checkOutput(kvfuzz::readFile(output), records, eventLines);
+    checkOutput(kvfuzz::readFile(output), pieces[kvfuzz::FILTER_PIECE_CSV], records, eventLines);
     return 0;
 }
