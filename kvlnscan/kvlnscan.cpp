@@ -34,8 +34,6 @@ const char kLockFileName[] = "kvlnscan.lock";
 const char kUsageLine[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
 const char kTraceFile1[] = "KvPinger#1.trc";
 const char kTraceFile2[] = "KvPinger#2.trc";
-const char kHistoryLabel[] = "history";
-const char kTemporaryLabel[] = "temporary file";
 const mode_t kCreationMask = 066;
 
 void clearPath(char* path) { std::memset(path, 0, KVLNSCAN_PATH_SIZE); }
@@ -77,14 +75,14 @@ void createOutputFile() {
 
 void buildTracePath(char* path, const char* fileName, const char* traceDir) {
     if (!CKvStringUtil::appendFileName(path, KVLNSCAN_PATH_SIZE, traceDir, fileName)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, fileName, KVLNSCANMSG_1004EF.format(kHistoryLabel));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, fileName, KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
     }
 }
 
 void nameTempFile(char* path, const char* suffix) {
     clearPath(path);
     if (!_MakeTempPath(path, KVLNSCAN_PATH_SIZE, cmdDir, suffix, 0)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 
@@ -103,9 +101,9 @@ void stageTraces() {
     nameTempFile(copyTrcFile2, "2.trc");
     message.printProgress(CKvLnscanMessage::PROGRESS_15);
 
-    _MainProcCopyTrc(source1, copyTrcFile1, kTemporaryLabel);
+    _MainProcCopyTrc(source1, copyTrcFile1, KVLNSCANMSG_LABEL_TEMPORARY);
     message.printProgress(CKvLnscanMessage::PROGRESS_25);
-    _MainProcCopyTrc(source2, copyTrcFile2, kTemporaryLabel);
+    _MainProcCopyTrc(source2, copyTrcFile2, KVLNSCANMSG_LABEL_TEMPORARY);
     message.printProgress(CKvLnscanMessage::PROGRESS_35);
 }
 
@@ -162,7 +160,7 @@ void removeWorkFiles(bool result) {
 
 // With -d the work files stay; one line names each of them.
 void listWorkFiles() {
-    const size_t entrySize = sizeof(kTemporaryLabel) + 1 + KVLNSCAN_PATH_SIZE;
+    const size_t entrySize = std::strlen(KVLNSCANMSG_LABEL_TEMPORARY) + 2 + KVLNSCAN_PATH_SIZE;
     const int size = static_cast<int>(3 * entrySize);
     char* listing = static_cast<char*>(std::calloc(static_cast<size_t>(size), 1));
     if (listing == nullptr) {
@@ -175,7 +173,7 @@ void listWorkFiles() {
         if (listing[0] != '\0') {
             CKvStringUtil::appendChar(listing, size, ',');
         }
-        CKvStringUtil::append(listing, size, kTemporaryLabel);
+        CKvStringUtil::append(listing, size, KVLNSCANMSG_LABEL_TEMPORARY);
         CKvStringUtil::appendChar(listing, size, '=');
         CKvStringUtil::append(listing, size, path);
     }

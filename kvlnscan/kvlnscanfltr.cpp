@@ -21,7 +21,6 @@ namespace {
 const char kSettingsFile[] = "kvlnscan.ini";
 const char kDefaultMode[] = "standard";
 const char kColumnsKey[] = "columns";
-const char kTemporaryLabel[] = "temporary file";
 const int kTextColumn = 10;      // the record text in the work CSV
 const int kMaxColumn = CKvHostTraceFilter::MAX_COLUMN;
 const int kMaxColumnDigits = 4;  // as many as "1024" has
@@ -304,7 +303,7 @@ void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
             last = lines[index % 2];
         }
     } catch (CKvToolException& e) {
-        const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : kTemporaryLabel;
+        const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : KVLNSCANMSG_LABEL_TEMPORARY;
         throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(), KVLNSCANMSG_1002EF.format(input));
     }
     if (last != nullptr) {

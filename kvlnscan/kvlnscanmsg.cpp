@@ -7,6 +7,9 @@
 #include "corekiterr.h"
 #include "corekitutil.h"
 
+const char KVLNSCANMSG_LABEL_HISTORY[] = "history";
+const char KVLNSCANMSG_LABEL_TEMPORARY[] = "temporary file";
+
 // Built before main in this order and destroyed after it in reverse order.
 CKvMessageFormat KVLNSCANMSG_0000IM("success.");
 CKvMessageFormat KVLNSCANMSG_0001EM("no right to operate.");

@@ -28,6 +28,11 @@ private:
     char* _result;
 };
 
+// What messages call the files whose paths mean nothing to the user: the
+// monitor's trace files, and the run's own work files.
+extern const char KVLNSCANMSG_LABEL_HISTORY[];
+extern const char KVLNSCANMSG_LABEL_TEMPORARY[];
+
 extern CKvMessageFormat KVLNSCANMSG_0000IM;
 extern CKvMessageFormat KVLNSCANMSG_0001EM;
 extern CKvMessageFormat KVLNSCANMSG_0002EM;

@@ -11,8 +11,6 @@ using Err = CKvToolException;
 
 namespace {
 
-const char kTemporaryLabel[] = "temporary file";
-
 void initializeFilter(CKvHostTraceFilter& filter) {
     try {
         filter.initialize(cmdDir, options);
@@ -71,7 +69,7 @@ void _MainProcOutput() {
     removeEmptyOutput();
     bool direct = _IsSpecified(OPTION_T);
     const char* input = direct ? options[OPTION_T].value : workCsvFile;
-    const char* inputLabel = direct ? options[OPTION_T].value : kTemporaryLabel;
+    const char* inputLabel = direct ? options[OPTION_T].value : KVLNSCANMSG_LABEL_TEMPORARY;
     int written = 0;
     try {
         written = filter.execute(input, outputFile);

@@ -16,8 +16,6 @@ using Err = CKvToolException;
 namespace {
 
 const char kTempPrefix[] = "kvlnscan";
-const char kHistoryLabel[] = "history";
-const char kTemporaryLabel[] = "temporary file";
 
 // Anything at all at the path makes the name taken: a file of any kind or
 // permission, a directory, a symbolic link, even one that points nowhere.
@@ -42,14 +40,14 @@ bool buildTempPath(char* path, int size, const char* dir, const char* suffix, un
 void setCopyMessage(CKvToolException& e, const char* source, const char* label) {
     switch (e.getType()) {
     case Err::FILE_OPEN:
-        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source) ? KVLNSCANMSG_1004EF.format(kHistoryLabel)
+        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source) ? KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY)
                                                                    : KVLNSCANMSG_1001EF.format(label));
         break;
     case Err::FILE_CLOSE:
         e.setMessage(KVLNSCANMSG_1006EF.format(label));
         break;
     case Err::FILE_READ:
-        e.setMessage(KVLNSCANMSG_1005EF.format(kHistoryLabel));
+        e.setMessage(KVLNSCANMSG_1005EF.format(KVLNSCANMSG_LABEL_HISTORY));
         break;
     case Err::FILE_WRITE:
         e.setMessage(KVLNSCANMSG_1003EF.format(label));
@@ -77,7 +75,7 @@ void convertInputFile(CKvTraceConverter& converter) {
 int convertCopy(CKvTraceConverter& converter, int kind, char* copyPath, bool append) {
     int written = converter.convertCSV(kind, copyPath, workCsvFile, append);
     if (written < 0 && isTaken(copyPath)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, copyPath, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, copyPath, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     if (written < 0) {
         std::memset(copyPath, 0, KVLNSCAN_PATH_SIZE);
@@ -126,7 +124,7 @@ void _MainProcCopyTrc(const char* source, const char* target, const char* label)
         trace.initialize(source);
     } catch (CKvToolException& e) {
         throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
-                  KVLNSCANMSG_1004EF.format(kHistoryLabel));
+                  KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
     }
     if (!trace._exists || trace._type != TYPE_FILE) {
         return;  // a missing trace is the conversion's business

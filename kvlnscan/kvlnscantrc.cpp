@@ -16,8 +16,6 @@ namespace {
 
 const char kComponent[] = "KvPinger";
 const char kOperatingSystem[] = "UNIX";
-const char kHistoryLabel[] = "history";
-const char kTemporaryLabel[] = "temporary file";
 const int kMessageSize = 1024;
 
 // The fixed columns are formatted by hand: printf costs several times more
@@ -266,7 +264,7 @@ char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {
         return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
     }
     if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
-        return setMessage(buffer, size, KVLNSCANMSG_0008EF.format(kHistoryLabel));
+        return setMessage(buffer, size, KVLNSCANMSG_0008EF.format(KVLNSCANMSG_LABEL_HISTORY));
     }
     return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }
@@ -276,7 +274,7 @@ char* CKvTraceConverter::_getFileOpenErrMsg(char* buffer, int size, int kind) {
         return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
     }
     if (kind == KIND_TRACE1 || kind == KIND_TRACE2 || kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(kTemporaryLabel));
+        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }
@@ -286,21 +284,21 @@ char* CKvTraceConverter::_getFileReadErrMsg(char* buffer, int size, int kind) {
         return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(_file.getPath()));
     }
     if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
-        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(kTemporaryLabel));
+        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }
 
 char* CKvTraceConverter::_getFileWriteErrMsg(char* buffer, int size, int kind) {
     if (kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1003EF.format(kTemporaryLabel));
+        return setMessage(buffer, size, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }
 
 char* CKvTraceConverter::_getFileCloseErrMsg(char* buffer, int size, int kind) {
     if (kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1006EF.format(kTemporaryLabel));
+        return setMessage(buffer, size, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }

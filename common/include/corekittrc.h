@@ -74,6 +74,7 @@ private:
     bool _readRecordHeader();
     void _readText();
     void _requireInFile(std::uint64_t length);
+    unsigned int _read(void* buffer, int size, int count);
     void _freeText();
 
     // Bytes consumed so far and the file size last seen; they let a damaged

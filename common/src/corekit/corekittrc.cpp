@@ -68,13 +68,7 @@ void CKvTraceReader::initialize(const char* path, const char* component, const c
 
 void CKvTraceReader::_readHeader(const char* path, const char* component, const char* osName) {
     unsigned char raw[FILE_HEADER_SIZE];
-    unsigned int got = 0;
-    try {
-        got = _file.read(raw, 1, FILE_HEADER_SIZE);
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e);
-    }
-    if (got < static_cast<unsigned int>(FILE_HEADER_SIZE)) {
+    if (_read(raw, 1, FILE_HEADER_SIZE) < static_cast<unsigned int>(FILE_HEADER_SIZE)) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_TYPE, path, nullptr);
     }
     _offset = FILE_HEADER_SIZE;
@@ -105,13 +99,7 @@ bool CKvTraceReader::nextRecord() {
 
 bool CKvTraceReader::_readRecordHeader() {
     unsigned char raw[RECORD_HEADER_SIZE];
-    unsigned int got = 0;
-    try {
-        got = _file.read(raw, 1, RECORD_HEADER_SIZE);
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e);
-    }
-    if (got < static_cast<unsigned int>(RECORD_HEADER_SIZE)) {
+    if (_read(raw, 1, RECORD_HEADER_SIZE) < static_cast<unsigned int>(RECORD_HEADER_SIZE)) {
         return false;
     }
     _offset += RECORD_HEADER_SIZE;
@@ -131,13 +119,7 @@ void CKvTraceReader::_readText() {
     }
     std::memset(_text, 0, static_cast<size_t>(length));
     const int items = static_cast<int>(length / 4);
-    unsigned int got = 0;
-    try {
-        got = _file.read(_text, 4, items);
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e);
-    }
-    if (got < static_cast<unsigned int>(items)) {
+    if (_read(_text, 4, items) < static_cast<unsigned int>(items)) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_READ, _file.getPath(), nullptr);
     }
     _offset += length;
@@ -159,6 +141,15 @@ void CKvTraceReader::_requireInFile(std::uint64_t length) {
         _size = _file.getOpenSize();
     }
     throw Err(__FILE__, __LINE__, 0, Err::FILE_READ, _file.getPath(), nullptr);
+}
+
+// A read failure of the file layer is raised again from the reader.
+unsigned int CKvTraceReader::_read(void* buffer, int size, int count) {
+    try {
+        return _file.read(buffer, size, count);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
+    }
 }
 
 void CKvTraceReader::_freeText() {
