@@ -77,12 +77,12 @@ bool cutInput(const std::uint8_t* data, std::size_t size, std::size_t count, uns
     return pieces.size() == count;
 }
 
+// The clean-up is registered after the name is built, so that it runs before
+// the name is destroyed at exit.
 const std::string& workDir() {
-    static const std::string dir = [] {
-        std::string made = makeTempDir(tempRoot());
-        std::atexit(removeWorkDir);
-        return made;
-    }();
+    static const std::string dir = makeTempDir(tempRoot());
+    static const bool removedAtExit = std::atexit(removeWorkDir) == 0;
+    (void)removedAtExit;
     return dir;
 }
 
