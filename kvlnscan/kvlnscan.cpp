@@ -75,14 +75,16 @@ void createOutputFile() {
 
 void buildTracePath(char* path, const char* fileName, const char* traceDir) {
     if (!CKvStringUtil::appendFileName(path, KVLNSCAN_PATH_SIZE, traceDir, fileName)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, fileName, KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, fileName,
+                  KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
     }
 }
 
 void nameTempFile(char* path, const char* suffix) {
     clearPath(path);
     if (!_MakeTempPath(path, KVLNSCAN_PATH_SIZE, cmdDir, suffix, 0)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path,
+                  KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 

@@ -40,8 +40,9 @@ bool buildTempPath(char* path, int size, const char* dir, const char* suffix, un
 void setCopyMessage(CKvToolException& e, const char* source, const char* label) {
     switch (e.getType()) {
     case Err::FILE_OPEN:
-        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source) ? KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY)
-                                                                   : KVLNSCANMSG_1001EF.format(label));
+        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source)
+                         ? KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY)
+                         : KVLNSCANMSG_1001EF.format(label));
         break;
     case Err::FILE_CLOSE:
         e.setMessage(KVLNSCANMSG_1006EF.format(label));
@@ -75,7 +76,8 @@ void convertInputFile(CKvTraceConverter& converter) {
 int convertCopy(CKvTraceConverter& converter, int kind, char* copyPath, bool append) {
     int written = converter.convertCSV(kind, copyPath, workCsvFile, append);
     if (written < 0 && isTaken(copyPath)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, copyPath, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_OPEN, copyPath,
+                  KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     if (written < 0) {
         std::memset(copyPath, 0, KVLNSCAN_PATH_SIZE);
