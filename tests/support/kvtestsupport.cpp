@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -43,6 +44,9 @@ void drainBoth(int outFd, int errFd, std::string* out, std::string* err) {
     char buffer[4096];
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             break;
         }
         for (int i = 0; i < 2; ++i) {
@@ -125,37 +129,45 @@ void makeDir(const std::string& path) {
     }
 }
 
+// Tests start runs from several threads at once, so everything the child
+// needs is prepared before the fork: between fork and exec the child may only
+// make async-signal-safe calls, since another thread may have held the
+// allocator's lock at the moment of the fork. The pipes are close-on-exec so
+// that a run started by another thread does not keep this run's pipes open.
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
     int out[2];
     int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::close(err[0]);
-        ::close(err[1]);
         if (chdir(cwd.c_str()) != 0) {
             _exit(126);
         }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
+    }
+    if (child < 0) {
+        for (int fd : {out[0], out[1], err[0], err[1]}) {
+            ::close(fd);
+        }
+        throw std::runtime_error("fork failed");
     }
     ::close(out[1]);
     ::close(err[1]);
     RunResult result;
     drainBoth(out[0], err[0], &result.out, &result.err);
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
