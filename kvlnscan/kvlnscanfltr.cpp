@@ -320,6 +320,10 @@ void CKvHostTraceFilter::_writeHeaderLine(const char* line) {
     }
 }
 
+// The text column is a piece of the line, and the separators around it are
+// not digits, so a text that names the host makes a line that names it too.
+bool CKvHostTraceFilter::_mayMatch(const char* line) { return _chkIPAddress(line) || _chkHostName(line); }
+
 bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
     char* text = fields->get(kTextColumn - 1);
     if (fields->count() < kTextColumn || text == nullptr) {
@@ -333,7 +337,7 @@ bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
 
 // Every occurrence of the address counts, so that one embedded in a longer
 // number (110.0.0.1 for 10.0.0.1) does not hide a real one later in the text.
-bool CKvHostTraceFilter::_chkIPAddress(char* text) {
+bool CKvHostTraceFilter::_chkIPAddress(const char* text) {
     const char* address = _options[OPTION_A].value;
     if (address == nullptr || address[0] == '\0') {
         return false;
@@ -350,7 +354,7 @@ bool CKvHostTraceFilter::_chkIPAddress(char* text) {
     return false;
 }
 
-bool CKvHostTraceFilter::_chkHostName(char* text) {
+bool CKvHostTraceFilter::_chkHostName(const char* text) {
     return CKvStringUtil::isContain(text, _options[OPTION_H].value);
 }
 

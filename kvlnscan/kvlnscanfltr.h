@@ -38,6 +38,7 @@ public:
 
 protected:
     void _writeHeader() override;
+    bool _mayMatch(const char* line) override;
     bool _filtering(CKvStringList* fields) override;
     void _format(char* buffer, int size, CKvStringList* fields) override;
 
@@ -48,8 +49,8 @@ private:
     bool _isValidColumn(int column);
     void _indexColumns();
     void _getLocalName(char* name, unsigned size);
-    bool _chkIPAddress(char* text);
-    bool _chkHostName(char* text);
+    bool _chkIPAddress(const char* text);
+    bool _chkHostName(const char* text);
     TraceDataType _getTraceDataType(char* text);
     void _formatMSG(char* buffer, int size, CKvStringList* fields);
     void _formatCSV(char* buffer, int size, CKvStringList* fields);

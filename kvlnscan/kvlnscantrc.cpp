@@ -80,7 +80,10 @@ void cleanColumn(char* text) {
     CKvStringUtil::removeChar(text, '\r');
 }
 
-// Columns 1 to 9, each with its comma; out must hold at least 160 bytes.
+// Columns 1 to 9, each with its comma, take fewer bytes than this.
+const unsigned int kFixedColumnsSize = 160;
+
+// Columns 1 to 9, each with its comma; out must hold kFixedColumnsSize bytes.
 void renderFixedColumns(char* out, const TraceRecordHeader& r) {
     char label[sizeof(r.label) + 1] = {};
     std::memcpy(label, r.label, sizeof(r.label));
@@ -208,15 +211,24 @@ void CKvTraceConverter::_writeLine(const char* line, const char* output) {
     }
 }
 
+// The columns are written straight into the line when it has room for all
+// of them, which is always the case for the converter's own line buffer.
 char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
-    std::memset(buffer, 0, size);
+    if (size == 0) {
+        return buffer;
+    }
+    buffer[0] = '\0';
     if (size < 2) {
         return buffer;
     }
     const int capacity = static_cast<int>(size);
-    char columns[LINE_SIZE];
-    renderFixedColumns(columns, _record);
-    CKvStringUtil::append(buffer, capacity, columns);
+    if (size >= kFixedColumnsSize) {
+        renderFixedColumns(buffer, _record);
+    } else {
+        char columns[kFixedColumnsSize];
+        renderFixedColumns(columns, _record);
+        CKvStringUtil::append(buffer, capacity, columns);
+    }
     if (std::strlen(buffer) < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
         _appendCleanText(buffer, capacity);
     }

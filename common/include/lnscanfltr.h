@@ -23,6 +23,10 @@ public:
 protected:
     // Writes what precedes the records; may read the input, which is rewound after.
     virtual void _writeHeader() = 0;
+    // A quick look at the whole line before it is split: false only when no
+    // record of this line could pass _filtering, so that the lines that cannot
+    // match are not split at all. The line is the one the fields would come from.
+    virtual bool _mayMatch(const char* line);
     // True when the record whose fields are given is to be written.
     virtual bool _filtering(CKvStringList* fields) = 0;
     // The complete output line of the record, line feed included.

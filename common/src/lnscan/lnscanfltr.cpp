@@ -88,6 +88,9 @@ int CKvAbsCSVFilter::_writeData() {
         fields.clear();
         CKvStringUtil::trim(line);
         CKvStringUtil::removeChar(line, '\n');
+        if (!_mayMatch(line)) {
+            continue;
+        }
         // A field the list had no memory for would drop the record or shift
         // its columns without a word: the run fails instead.
         if (!fields.addSplit(line, ',')) {
@@ -103,9 +106,11 @@ int CKvAbsCSVFilter::_writeData() {
     return count;
 }
 
+bool CKvAbsCSVFilter::_mayMatch(const char*) { return true; }
+
 // Reads at most 1022 characters, so a longer line comes in pieces.
 bool CKvAbsCSVFilter::_readLine(char* line) {
-    std::memset(line, 0, LINE_SIZE);
+    line[0] = '\0';
     try {
         return _inputFile.readln(line, LINE_SIZE - 1);
     } catch (CKvToolException& e) {
