@@ -7,8 +7,8 @@
 // Puts the line feed after the text, or, when the text already fills the
 // buffer (size - 1 characters), in place of its last character, so that a
 // full line keeps exactly size - 1 bytes and still ends in a line feed.
-inline void _EndLine(char* buffer, int size) {
-    size_t length = std::strlen(buffer);
+// The text is the length characters at the start of the buffer.
+inline void _EndLine(char* buffer, int size, size_t length) {
     if (length >= static_cast<size_t>(size) - 1) {
         buffer[length - 1] = '\n';
     } else {
@@ -16,5 +16,7 @@ inline void _EndLine(char* buffer, int size) {
         buffer[length + 1] = '\0';
     }
 }
+
+inline void _EndLine(char* buffer, int size) { _EndLine(buffer, size, std::strlen(buffer)); }
 
 #endif

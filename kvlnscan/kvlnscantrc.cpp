@@ -73,18 +73,26 @@ char* putText(char* out, const char* text) {
     return out + length;
 }
 
-// A comma or a line break inside a column would shift every later column.
+// A comma or a line break inside a column would shift every later column:
+// commas and line feeds are shown as ".", carriage returns dropped.
 void cleanColumn(char* text) {
-    CKvStringUtil::replaceChar(text, ',', '.');
-    CKvStringUtil::replaceChar(text, '\n', '.');
-    CKvStringUtil::removeChar(text, '\r');
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in) {
+        if (*in == ',' || *in == '\n') {
+            *out++ = '.';
+        } else if (*in != '\r') {
+            *out++ = *in;
+        }
+    }
+    *out = '\0';
 }
 
 // Columns 1 to 9, each with its comma, take fewer bytes than this.
 const unsigned int kFixedColumnsSize = 160;
 
 // Columns 1 to 9, each with its comma; out must hold kFixedColumnsSize bytes.
-void renderFixedColumns(char* out, const TraceRecordHeader& r) {
+// Returns the end of the text written.
+char* renderFixedColumns(char* out, const TraceRecordHeader& r) {
     char label[sizeof(r.label) + 1] = {};
     std::memcpy(label, r.label, sizeof(r.label));
     cleanColumn(label);
@@ -105,6 +113,7 @@ void renderFixedColumns(char* out, const TraceRecordHeader& r) {
     out = putChar(putSigned(out, r.kind), ',');
     out = putChar(putSigned(out, r.textLength), ',');
     *out = '\0';
+    return out;
 }
 
 // The blanks and tabs at the end of the text from start to end, not counting
@@ -222,18 +231,23 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
         return buffer;
     }
     const int capacity = static_cast<int>(size);
+    size_t length = 0;
     if (size >= kFixedColumnsSize) {
-        renderFixedColumns(buffer, _record);
+        length = static_cast<size_t>(renderFixedColumns(buffer, _record) - buffer);
     } else {
         char columns[kFixedColumnsSize];
         renderFixedColumns(columns, _record);
         CKvStringUtil::append(buffer, capacity, columns);
+        length = std::strlen(buffer);
     }
-    if (std::strlen(buffer) < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
-        _appendCleanText(buffer, capacity);
+    if (length < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
+        length = _appendCleanText(buffer, capacity, length);
     }
-    CKvStringUtil::appendChar(buffer, capacity, ',');
-    _EndLine(buffer, capacity);
+    if (length < size - 1) {
+        buffer[length++] = ',';
+        buffer[length] = '\0';
+    }
+    _EndLine(buffer, capacity, length);
     return buffer;
 }
 
@@ -243,8 +257,8 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
 // would do in turn, without a copy of the text: the stretches between the
 // characters to clean are copied whole, and the blanks to trim at the end
 // are counted on the text itself, since a long text is cut before its end.
-void CKvTraceConverter::_appendCleanText(char* buffer, int size) {
-    const size_t used = std::strlen(buffer);
+// The buffer holds used characters; returns how many it holds after.
+size_t CKvTraceConverter::_appendCleanText(char* buffer, int size, size_t used) {
     const size_t room = static_cast<size_t>(size) - 1 - used;
     char* out = buffer + used;
     const char* start = _text + std::strspn(_text, " \t\r");
@@ -268,7 +282,9 @@ void CKvTraceConverter::_appendCleanText(char* buffer, int size) {
         }
         ++in;
     }
-    out[std::min(length - trailingBlanks(start, in), room)] = '\0';
+    const size_t kept = std::min(length - trailingBlanks(start, in), room);
+    out[kept] = '\0';
+    return used + kept;
 }
 
 char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {

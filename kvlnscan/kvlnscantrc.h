@@ -32,7 +32,7 @@ private:
     int _writeRecords(int kind, const char* output);
     void _writeLine(const char* line, const char* output);
     char* _makeCSVRecord(char* buffer, const unsigned int size);
-    void _appendCleanText(char* buffer, int size);
+    size_t _appendCleanText(char* buffer, int size, size_t used);
     char* _getFileTypeErrMsg(char* buffer, int size, int kind);
     char* _getFileOpenErrMsg(char* buffer, int size, int kind);
     char* _getFileReadErrMsg(char* buffer, int size, int kind);
