@@ -22,21 +22,24 @@ const int kMessageSize = 1024;
 // than the rest of the conversion of a record. The results equal those of
 // "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,".
 
-// value in decimal with at least width digits, zeros in front.
+// value in decimal with at least width digits, zeros in front. The digits
+// are written in place from the last one back: reversing them through a
+// small array stalls on reading back bytes just stored.
 char* putDecimal(char* out, std::uint32_t value, int width) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    int n = 1;
+    for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
+        ++n;
+    }
     for (int pad = width - n; pad > 0; --pad) {
         *out++ = '0';
     }
-    while (n > 0) {
-        *out++ = digits[--n];
-    }
-    return out;
+    char* const end = out + n;
+    char* digit = end;
+    do {
+        *--digit = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
 }
 
 // A stored 32-bit word as a signed decimal number.
@@ -50,16 +53,17 @@ char* putSigned(char* out, std::uint32_t word) {
 
 char* putHex(char* out, std::uint32_t value) {
     static const char kHexDigits[] = "0123456789abcdef";
-    char digits[8];
-    int n = 0;
+    int n = 1;
+    for (std::uint32_t rest = value; rest >= 16; rest >>= 4) {
+        ++n;
+    }
+    char* const end = out + n;
+    char* digit = end;
     do {
-        digits[n++] = kHexDigits[value & 0xfu];
+        *--digit = kHexDigits[value & 0xfu];
         value >>= 4;
     } while (value != 0);
-    while (n > 0) {
-        *out++ = digits[--n];
-    }
-    return out;
+    return end;
 }
 
 char* putChar(char* out, char c) {

@@ -81,6 +81,9 @@ TEST_F(TraceConverterTest, RendersEachRecordAsOneLine) {
     full.word28 = 8;
     full.word48 = 9;
     full.word60 = 0xFF;
+    Record padded = textRecord("x");
+    padded.timestamp = {7, 123, 0, 1, 0, 60, 99, 65535};
+    padded.word60 = 0x10;
     Record extremes = textRecord("x");
     extremes.word32 = 0x80000000u;
     extremes.word08 = 0x7FFFFFFFu;
@@ -92,6 +95,8 @@ TEST_F(TraceConverterTest, RendersEachRecordAsOneLine) {
         std::string line;
     } cases[] = {
         {"every column", full, "2006/03/01 08:05:09:042,-1,7,8,label,9,0xff,2,5,hello,\n"},
+        {"numbers shorter and longer than their width", padded,
+         "0007/123/01 00:60:99:65535,0,0,0,kvpinger,0,0x10,2,1,x,\n"},
         {"extreme values", extremes,
          "2026/12/01 08:00:00:000,-2147483648,2147483647,-2,kvpinger,0,0xdeadbeef,2,1,x,\n"},
         {"no text", textRecord(""), std::string(kDefaultColumns) + "0,,\n"},
