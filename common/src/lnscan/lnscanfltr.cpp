@@ -85,12 +85,12 @@ int CKvAbsCSVFilter::_writeData() {
         if (!CKvStringUtil::chkLinefeed(line)) {
             throw Err(__FILE__, __LINE__, 0, Err::FILE_LF, _inputFile.getPath(), nullptr);
         }
-        fields.clear();
         CKvStringUtil::trim(line);
         CKvStringUtil::removeChar(line, '\n');
         if (!_mayMatch(line)) {
             continue;
         }
+        fields.clear();
         // A field the list had no memory for would drop the record or shift
         // its columns without a word: the run fails instead.
         if (!fields.addSplit(line, ',')) {
