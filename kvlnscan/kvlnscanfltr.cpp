@@ -26,26 +26,6 @@ const int kMaxColumn = CKvHostTraceFilter::MAX_COLUMN;
 const int kMaxColumnDigits = 4;  // as many as "1024" has
 const int kBufferSize = 1024;
 
-struct EventForm {
-    const char* start;   // the piece shown starts after this marker
-    const char* end;     // and ends before this one
-    const char* format;  // the event text
-};
-
-// Indexed by TraceDataType.
-const EventForm kEventForms[] = {
-    {nullptr, nullptr, nullptr},
-    {"ICMP: ", ": ", "ICMP SEND     [%s]"},
-    {"[C] UP : ", ": ", "UP            [%s]"},
-    {"[C] DOWN : ", ": ", "DOWN          [%s]"},
-    {"[T] - linkUp: ", "( ", "DOWN -> UP    [%s]"},
-    {"[T] - linkUp: ", "( ", "DOWN -> UP    [%s]"},
-    {"[T] - linkUp: ", "( ", "AUTO RECOVERY [%s]"},
-    {"[T] - linkDown: ", "( ", "UP -> DOWN    [%s]"},
-    {"[T] - linkDown: ", "( ", "UP -> DOWN    [%s]"},
-    {"[T] - linkDown: ", "( ", "AUTO RECOVERY [%s]"},
-};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Err warning(long line, const char* message) {
@@ -104,46 +84,6 @@ void skipToLastLine(CKvFileAccess& file) {
         end = begin;
     }
     file.seek(start, 0);
-}
-
-// The AR value runs from "[AR=" to the next "]". It matches a constant when
-// it equals the constant's leading part: so "T" and the empty value count as
-// "T:1", and a value longer than the constant never matches.
-bool arValueMatches(const char* value, size_t length, const char* constant) {
-    return std::strncmp(value, constant, length) == 0;
-}
-
-CKvHostTraceFilter::TraceDataType linkEvent(const char* text, bool down) {
-    const char* ar = std::strstr(text, "[AR=");
-    if (ar == nullptr) {
-        return CKvHostTraceFilter::DATA_NONE;
-    }
-    const char* value = ar + 4;
-    const char* close = std::strchr(value, ']');
-    if (close == nullptr) {
-        return CKvHostTraceFilter::DATA_NONE;
-    }
-    size_t length = static_cast<size_t>(close - value);
-    if (arValueMatches(value, length, "T:1")) {
-        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_T1 : CKvHostTraceFilter::DATA_LINK_UP_T1;
-    }
-    if (arValueMatches(value, length, "T:2")) {
-        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_T2 : CKvHostTraceFilter::DATA_LINK_UP_T2;
-    }
-    if (arValueMatches(value, length, "F")) {
-        return down ? CKvHostTraceFilter::DATA_LINK_DOWN_F : CKvHostTraceFilter::DATA_LINK_UP_F;
-    }
-    return CKvHostTraceFilter::DATA_NONE;
-}
-
-// Cuts the piece of the text that the event line shows, in place. A cut that
-// would be empty or out of range leaves the text as it is.
-void cutPiece(char* text, const EventForm& form) {
-    int start = CKvStringUtil::indexOf(text, form.start);
-    if (start >= 0) {
-        CKvStringUtil::substring(text, start + static_cast<int>(std::strlen(form.start)));
-    }
-    CKvStringUtil::substring(text, 0, CKvStringUtil::indexOf(text, form.end));
 }
 
 }  // namespace
@@ -332,7 +272,7 @@ bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
     if (!_chkIPAddress(text) && !_chkHostName(text)) {
         return false;
     }
-    return _outputForm != FORM_MSG || _getTraceDataType(text) != DATA_NONE;
+    return _outputForm != FORM_MSG || _getTraceDataType(text) != CKvTraceEvent::DATA_NONE;
 }
 
 // Every occurrence of the address counts, so that one embedded in a longer
@@ -359,20 +299,7 @@ bool CKvHostTraceFilter::_chkHostName(const char* text) {
 }
 
 CKvHostTraceFilter::TraceDataType CKvHostTraceFilter::_getTraceDataType(char* text) {
-    if (CKvStringUtil::isContain(text, "ICMP: ")) {
-        return DATA_ICMP_SEND;
-    }
-    if (CKvStringUtil::isContain(text, "[C] UP : ")) {
-        return DATA_HOST_UP;
-    }
-    if (CKvStringUtil::isContain(text, "[C] DOWN : ")) {
-        return DATA_HOST_DOWN;
-    }
-    bool down = CKvStringUtil::isContain(text, "[T] - linkDown: ");
-    if (!down && !CKvStringUtil::isContain(text, "[T] - linkUp: ")) {
-        return DATA_NONE;
-    }
-    return linkEvent(text, down);
+    return CKvTraceEvent::kindOf(text);
 }
 
 void CKvHostTraceFilter::_format(char* buffer, int size, CKvStringList* fields) {
@@ -420,10 +347,9 @@ void CKvHostTraceFilter::_formatMSG(char* buffer, int size, CKvStringList* field
     std::memcpy(text, field, length + 1);
     char event[kBufferSize] = {};
     TraceDataType kind = _getTraceDataType(text);
-    if (kind != DATA_NONE) {
-        const EventForm& form = kEventForms[kind];
-        cutPiece(text, form);
-        std::snprintf(event, sizeof(event), form.format, text);
+    if (kind != CKvTraceEvent::DATA_NONE) {
+        CKvTraceEvent::cutPiece(text, kind);
+        CKvTraceEvent::formatEventText(event, sizeof(event), kind, text);
     }
     std::free(text);
     CKvStringUtil::append(buffer, size, event);

@@ -8,24 +8,14 @@
 #include <cstdint>
 
 #include "kvlnscan.h"
+#include "lnscanevt.h"
 #include "lnscanfltr.h"
 #include "lnscanlist.h"
 
 class CKvHostTraceFilter : public CKvAbsCSVFilter {
 public:
     // The monitoring event that a record text shows.
-    enum TraceDataType : int {
-        DATA_NONE = 0,
-        DATA_ICMP_SEND = 1,
-        DATA_HOST_UP = 2,
-        DATA_HOST_DOWN = 3,
-        DATA_LINK_UP_F = 4,
-        DATA_LINK_UP_T1 = 5,
-        DATA_LINK_UP_T2 = 6,
-        DATA_LINK_DOWN_F = 7,
-        DATA_LINK_DOWN_T1 = 8,
-        DATA_LINK_DOWN_T2 = 9
-    };
+    typedef CKvTraceEvent::Kind TraceDataType;
     enum OutputForm : std::int32_t { FORM_CSV = 0, FORM_MSG = 1 };
     static const int MAX_COLUMN = 1024;
 

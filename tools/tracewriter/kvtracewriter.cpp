@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "lnscancal.h"
+
 namespace kvtrace {
 
 namespace {
@@ -172,38 +174,17 @@ void writeFile(const std::string& path, const TraceFile& file) {
 
 namespace {
 
-constexpr std::uint64_t kMillisecondsPerDay = 86400000;
+constexpr std::uint64_t kMillisecondsPerDay = CKvCalendar::MS_PER_DAY;
 
-bool isLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned daysInMonth(unsigned year, unsigned month) {
-    static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Day count from 1970-01-01 and back, by the proleptic Gregorian calendar
-// (the era-based method, exact for every year the 16-bit field can hold).
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+std::int64_t daysFromCivil(const Timestamp& time) {
+    return CKvCalendar::daysFromCivil(time.year, time.month, time.day);
 }
 
 void civilFromDays(std::int64_t days, Timestamp& time) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    time.year = static_cast<std::uint16_t>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-    time.month = static_cast<std::uint16_t>(month);
-    time.day = static_cast<std::uint16_t>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const CKvCivilDate date = CKvCalendar::civilFromDays(days);
+    time.year = static_cast<std::uint16_t>(date.year);
+    time.month = static_cast<std::uint16_t>(date.month);
+    time.day = static_cast<std::uint16_t>(date.day);
 }
 
 std::uint64_t millisecondOfDay(const Timestamp& time) {
@@ -234,7 +215,7 @@ std::optional<unsigned> digitsAt(const std::string& text, std::size_t pos, std::
 Timestamp addMilliseconds(const Timestamp& time, std::uint64_t milliseconds) {
     const std::uint64_t sinceMidnight = millisecondOfDay(time) + milliseconds;
     Timestamp result = time;
-    civilFromDays(daysFromCivil(time.year, time.month, time.day) +
+    civilFromDays(daysFromCivil(time) +
                       static_cast<std::int64_t>(sinceMidnight / kMillisecondsPerDay),
                   result);
     setTimeOfDay(sinceMidnight % kMillisecondsPerDay, result);
@@ -258,7 +239,7 @@ std::optional<Timestamp> parseTimestamp(const std::string& text) {
         return std::nullopt;
     }
     if (*year == 0 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > daysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
+        *day > CKvCalendar::daysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
     Timestamp time;

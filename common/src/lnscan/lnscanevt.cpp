@@ -1,0 +1,136 @@
+#include "lnscanevt.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "corekitutil.h"
+
+namespace {
+
+const char kIcmpMarker[] = "ICMP: ";
+const char kHostUpMarker[] = "[C] UP : ";
+const char kHostDownMarker[] = "[C] DOWN : ";
+const char kLinkUpMarker[] = "[T] - linkUp: ";
+const char kLinkDownMarker[] = "[T] - linkDown: ";
+const char kArOpen[] = "[AR=";
+
+struct KindForm {
+    CKvTraceEvent::Event event;
+    const char* start;  // the piece shown starts after this marker
+    const char* end;    // and ends before this one
+};
+
+// Indexed by Kind.
+const KindForm kKindForms[] = {
+    {CKvTraceEvent::EVENT_NONE, nullptr, nullptr},
+    {CKvTraceEvent::EVENT_POLL, kIcmpMarker, ": "},
+    {CKvTraceEvent::EVENT_HOST_UP, kHostUpMarker, ": "},
+    {CKvTraceEvent::EVENT_HOST_DOWN, kHostDownMarker, ": "},
+    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, "( "},
+    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, "( "},
+    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkUpMarker, "( "},
+    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, "( "},
+    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, "( "},
+    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkDownMarker, "( "},
+};
+
+// Indexed by Event.
+const char* const kLabels[] = {
+    "", "ICMP SEND     ", "UP            ", "DOWN          ", "DOWN -> UP    ", "UP -> DOWN    ", "AUTO RECOVERY ",
+};
+
+struct ArRule {
+    const char* value;
+    CKvTraceEvent::Kind up;
+    CKvTraceEvent::Kind down;
+};
+
+// In the order they are tried.
+const ArRule kArRules[] = {
+    {"T:1", CKvTraceEvent::DATA_LINK_UP_T1, CKvTraceEvent::DATA_LINK_DOWN_T1},
+    {"T:2", CKvTraceEvent::DATA_LINK_UP_T2, CKvTraceEvent::DATA_LINK_DOWN_T2},
+    {"F", CKvTraceEvent::DATA_LINK_UP_F, CKvTraceEvent::DATA_LINK_DOWN_F},
+};
+
+// The AR value runs from "[AR=" to the next "]". It matches a constant when
+// it equals the constant's leading part: so "T" and the empty value count as
+// "T:1", and a value longer than the constant never matches.
+bool arValueMatches(const char* value, std::size_t length, const char* constant) {
+    return std::strncmp(value, constant, length) == 0;
+}
+
+CKvTraceEvent::Kind linkKind(const char* text, bool down) {
+    const char* ar = std::strstr(text, kArOpen);
+    if (ar == nullptr) {
+        return CKvTraceEvent::DATA_NONE;
+    }
+    const char* value = ar + sizeof(kArOpen) - 1;
+    const char* close = std::strchr(value, ']');
+    if (close == nullptr) {
+        return CKvTraceEvent::DATA_NONE;
+    }
+    const auto length = static_cast<std::size_t>(close - value);
+    for (const ArRule& rule : kArRules) {
+        if (arValueMatches(value, length, rule.value)) {
+            return down ? rule.down : rule.up;
+        }
+    }
+    return CKvTraceEvent::DATA_NONE;
+}
+
+}  // namespace
+
+CKvTraceEvent::Kind CKvTraceEvent::kindOf(const char* text) {
+    if (std::strstr(text, kIcmpMarker) != nullptr) {
+        return DATA_ICMP_SEND;
+    }
+    if (std::strstr(text, kHostUpMarker) != nullptr) {
+        return DATA_HOST_UP;
+    }
+    if (std::strstr(text, kHostDownMarker) != nullptr) {
+        return DATA_HOST_DOWN;
+    }
+    const bool down = std::strstr(text, kLinkDownMarker) != nullptr;
+    if (!down && std::strstr(text, kLinkUpMarker) == nullptr) {
+        return DATA_NONE;
+    }
+    return linkKind(text, down);
+}
+
+CKvTraceEvent::Event CKvTraceEvent::eventOf(Kind kind) { return kKindForms[kind].event; }
+
+const char* CKvTraceEvent::labelOf(Event event) { return kLabels[event]; }
+
+CKvTraceEvent::Event CKvTraceEvent::eventOfLabel(const char* text, std::size_t length) {
+    if (length < LABEL_WIDTH) {
+        return EVENT_NONE;
+    }
+    for (int event = EVENT_POLL; event <= EVENT_AUTO_RECOVERY; ++event) {
+        if (std::memcmp(text, kLabels[event], LABEL_WIDTH) == 0) {
+            return static_cast<Event>(event);
+        }
+    }
+    return EVENT_NONE;
+}
+
+void CKvTraceEvent::cutPiece(char* text, Kind kind) {
+    const KindForm& form = kKindForms[kind];
+    if (form.start == nullptr) {
+        return;
+    }
+    const int start = CKvStringUtil::indexOf(text, form.start);
+    if (start >= 0) {
+        CKvStringUtil::substring(text, start + static_cast<int>(std::strlen(form.start)));
+    }
+    CKvStringUtil::substring(text, 0, CKvStringUtil::indexOf(text, form.end));
+}
+
+void CKvTraceEvent::formatEventText(char* buffer, std::size_t size, Kind kind, const char* piece) {
+    if (size == 0) {
+        return;
+    }
+    buffer[0] = '\0';
+    if (kind != DATA_NONE) {
+        std::snprintf(buffer, size, "%s[%s]", labelOf(eventOf(kind)), piece);
+    }
+}
