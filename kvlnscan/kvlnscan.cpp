@@ -14,6 +14,7 @@
 
 #include "corekiterr.h"
 #include "corekitfile.h"
+#include "corekitsig.h"
 #include "corekitutil.h"
 
 using Err = CKvToolException;
@@ -103,18 +104,21 @@ void stageTraces() {
     nameTempFile(copyTrcFile2, "2.trc");
     message.printProgress(CKvLnscanMessage::PROGRESS_15);
 
-    _MainProcCopyTrc(source1, copyTrcFile1, KVLNSCANMSG_LABEL_TEMPORARY);
-    message.printProgress(CKvLnscanMessage::PROGRESS_25);
-    _MainProcCopyTrc(source2, copyTrcFile2, KVLNSCANMSG_LABEL_TEMPORARY);
-    message.printProgress(CKvLnscanMessage::PROGRESS_35);
+    _MainProcCopyTrcPair(source1, source2);
 }
 
+// A block that meets a signal stops at once. What failed because of the
+// signal (a call it woke up, the check of a long loop) is no error of its
+// own: the run ends by telling that it was interrupted.
 bool runBlock(void (*block)()) {
     try {
+        CKvInterruption::check();
         block();
         return true;
     } catch (CKvToolException& e) {
-        message.addError(e);
+        if (!CKvInterruption::isRequested()) {
+            message.addError(e);
+        }
         return false;
     }
 }
@@ -140,6 +144,7 @@ void blockStaging() {
 }
 
 void blockConversion() {
+    _StopPoint("converting");
     _MainProcMakeCSV();
     message.printProgress(CKvLnscanMessage::PROGRESS_70);
 }
@@ -209,6 +214,8 @@ bool _PreProc(int argc, char** argv) {
     }
     message.setDetail(_IsSpecified(OPTION_D));
     umask(kCreationMask);
+    // From the lock on, a signal ends the run through its clean-up.
+    CKvInterruption::catchSignals();
     try {
         takeLock();
         return true;
@@ -243,4 +250,21 @@ bool _PostProc(bool result) {
         return false;
     }
     return result;
+}
+
+void _EndIfInterrupted(bool result) {
+    if (!CKvInterruption::isRequested()) {
+        return;
+    }
+    // A run that got as far as its output before the signal came still
+    // ends without it: a caller that sees the signal takes the run for
+    // unfinished, whatever the file holds.
+    if (result && !_IsSpecified(OPTION_D) && outputFile[0] != '\0') {
+        std::remove(outputFile);
+    }
+    message.addMessage(KVLNSCANMSG_0009EF.format(CKvInterruption::getSignalName()));
+    message.endProgress();
+    message.printMessage();
+    std::fflush(stdout);
+    CKvInterruption::endBySignal();
 }

@@ -53,11 +53,19 @@ bool _PreProc(int argc, char** argv);
 bool _MainProc();
 bool _PostProc(bool result);
 bool _IsPermitted();
+// Ends a run that was asked to stop by a signal: its output goes too (unless
+// -d), it says so, and the process ends by that signal. Returns only when no
+// signal was noted.
+void _EndIfInterrupted(bool result);
+// A point of the run where a test build may stop (kvlnscanstop.cpp).
+void _StopPoint(const char* point);
 
 // Trace staging and work files.
 void _GetTraceDir(char* buffer, int size);
 bool _MakeTempPath(char* path, int size, const char* dir, const char* suffix, unsigned int underscores);
 void _MainProcCopyTrc(const char* source, const char* target, const char* label);
+// Copies both trace files, and again when the monitor rotated them meanwhile.
+void _MainProcCopyTrcPair(const char* source1, const char* source2);
 void _MainProcMakeCSV();
 
 // Output step.

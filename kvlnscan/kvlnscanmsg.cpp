@@ -20,6 +20,7 @@ CKvMessageFormat KVLNSCANMSG_0005EM("insufficient memory.");
 CKvMessageFormat KVLNSCANMSG_0006EM("invalid registry.");
 CKvMessageFormat KVLNSCANMSG_0007EM("no such data.");
 CKvMessageFormat KVLNSCANMSG_0008EF("invalid %0.512s%0.0s.");
+CKvMessageFormat KVLNSCANMSG_0009EF("interrupted. [%0.512s%s]");
 CKvMessageFormat KVLNSCANMSG_1001EF("open error. [%0.512s%s]");
 CKvMessageFormat KVLNSCANMSG_1002EF("read error. [%0.512s%s]");
 CKvMessageFormat KVLNSCANMSG_1003EF("write error. [%0.512s%s]");

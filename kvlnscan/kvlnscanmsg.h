@@ -42,6 +42,7 @@ extern CKvMessageFormat KVLNSCANMSG_0005EM;
 extern CKvMessageFormat KVLNSCANMSG_0006EM;
 extern CKvMessageFormat KVLNSCANMSG_0007EM;
 extern CKvMessageFormat KVLNSCANMSG_0008EF;
+extern CKvMessageFormat KVLNSCANMSG_0009EF;
 extern CKvMessageFormat KVLNSCANMSG_1001EF;
 extern CKvMessageFormat KVLNSCANMSG_1002EF;
 extern CKvMessageFormat KVLNSCANMSG_1003EF;

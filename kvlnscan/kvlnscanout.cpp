@@ -66,6 +66,7 @@ void _MainProcOutput() {
     CKvHostTraceFilter filter;
     initializeFilter(filter);
     message.printProgress(CKvLnscanMessage::PROGRESS_80);
+    _StopPoint("filtering");
     removeEmptyOutput();
     bool direct = _IsSpecified(OPTION_T);
     const char* input = direct ? options[OPTION_T].value : workCsvFile;

@@ -3,6 +3,7 @@
 // converted into the work CSV, trace #2 first since it holds the older records.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "corekiterr.h"
@@ -16,6 +17,35 @@ using Err = CKvToolException;
 namespace {
 
 const char kTempPrefix[] = "kvlnscan";
+// How often the pair of trace files is copied before a run gives up on a
+// monitor that keeps rotating them.
+const int kMaxStagings = 3;
+
+// What a trace file was when its copy began. The monitor rotates its files by
+// renaming #1 to #2 and starting a new #1: either path then names another
+// file, or one that started over and is smaller than before.
+struct TraceIdentity {
+    bool exists;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+};
+
+TraceIdentity identify(const char* path) {
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        return TraceIdentity{false, 0, 0, 0};
+    }
+    return TraceIdentity{true, status.st_dev, status.st_ino, status.st_size};
+}
+
+// Growing is what a live file does; anything else is a rotation.
+bool isSameTrace(const TraceIdentity& before, const TraceIdentity& now) {
+    if (before.exists != now.exists) {
+        return false;
+    }
+    return !before.exists || (before.device == now.device && before.inode == now.inode && now.size >= before.size);
+}
 
 // Anything at all at the path makes the name taken: a file of any kind or
 // permission, a directory, a symbolic link, even one that points nowhere.
@@ -59,6 +89,36 @@ void setCopyMessage(CKvToolException& e, const char* source, const char* label) 
     default:
         e.setMessage(KVLNSCANMSG_9999EM.toMessage());
         break;
+    }
+}
+
+// False when there is no trace to copy: a missing trace is the
+// conversion's business.
+bool copyIfPresent(const char* source, const char* target, const char* label) {
+    CKvFileAccess trace;
+    try {
+        trace.initialize(source);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
+                  KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
+    }
+    if (!trace._exists || trace._type != TYPE_FILE) {
+        return false;
+    }
+    try {
+        trace.copy(target);
+    } catch (CKvToolException& e) {
+        setCopyMessage(e, source, label);
+        throw;
+    }
+    return true;
+}
+
+// Only a copy this run made is removed: the name of one it did not make may
+// have been taken by another file since.
+void removeCopy(bool copied, const char* path) {
+    if (copied) {
+        std::remove(path);
     }
 }
 
@@ -121,21 +181,32 @@ bool _MakeTempPath(char* path, int size, const char* dir, const char* suffix, un
 }
 
 void _MainProcCopyTrc(const char* source, const char* target, const char* label) {
-    CKvFileAccess trace;
-    try {
-        trace.initialize(source);
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
-                  KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
-    }
-    if (!trace._exists || trace._type != TYPE_FILE) {
-        return;  // a missing trace is the conversion's business
-    }
-    try {
-        trace.copy(target);
-    } catch (CKvToolException& e) {
-        setCopyMessage(e, source, label);
-        throw;
+    copyIfPresent(source, target, label);
+}
+
+// The two copies must show the monitor's files at one moment: copied while
+// the monitor rotated them, both could hold the same records and the older
+// ones none. When either file changed from the start of the copies to their
+// end, the copies are made again.
+void _MainProcCopyTrcPair(const char* source1, const char* source2) {
+    for (int staging = 1;; ++staging) {
+        const TraceIdentity before1 = identify(source1);
+        const TraceIdentity before2 = identify(source2);
+        _StopPoint("copying");
+        const bool copied1 = copyIfPresent(source1, copyTrcFile1, KVLNSCANMSG_LABEL_TEMPORARY);
+        message.printProgress(CKvLnscanMessage::PROGRESS_25);
+        _StopPoint("copied-1");
+        const bool copied2 = copyIfPresent(source2, copyTrcFile2, KVLNSCANMSG_LABEL_TEMPORARY);
+        message.printProgress(CKvLnscanMessage::PROGRESS_35);
+        if (isSameTrace(before1, identify(source1)) && isSameTrace(before2, identify(source2))) {
+            return;
+        }
+        removeCopy(copied1, copyTrcFile1);
+        removeCopy(copied2, copyTrcFile2);
+        if (staging == kMaxStagings) {
+            throw Err(__FILE__, __LINE__, 0, Err::FILE_READ, source1,
+                      KVLNSCANMSG_1005EF.format(KVLNSCANMSG_LABEL_HISTORY));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "corekiterr.h"
+#include "corekitsig.h"
 #include "corekitutil.h"
 #include "kvlnscanline.h"
 #include "kvlnscanmsg.h"
@@ -153,6 +154,10 @@ int CKvTraceConverter::convertCSV(const int kind, const char* input, const char*
     if (!probe._exists || probe._type != TYPE_FILE) {
         return -1;
     }
+    // The staged copies were taken while the monitor may have been writing:
+    // a cut end is where it had got to. A file the operator named is read
+    // as it stands, and a cut end is damage.
+    setLive(kind == KIND_TRACE1 || kind == KIND_TRACE2);
     try {
         initialize(input, kComponent, kOperatingSystem);
     } catch (CKvToolException& e) {
@@ -186,6 +191,7 @@ int CKvTraceConverter::_writeRecords(int kind, const char* output) {
     _writeLine("\n", output);
     int count = 0;
     for (;;) {
+        CKvInterruption::check();
         try {
             if (!nextRecord()) {
                 break;

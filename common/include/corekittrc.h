@@ -58,6 +58,11 @@ public:
     CKvTraceReader(const CKvTraceReader&) = delete;
     CKvTraceReader& operator=(const CKvTraceReader&) = delete;
 
+    // A live trace is one the monitor may be writing while it is read (or
+    // copied): its header may not be written yet, and its last record may be
+    // cut short. Such a file holds the complete records before the cut, and
+    // a file shorter than a header holds none, instead of being refused.
+    void setLive(bool live);
     // Opens the file and checks its header; a null expected name skips that check.
     void initialize(const char* path, const char* component, const char* osName);
     // Reads the next record into _record and _text; false when there are no more.
@@ -72,8 +77,9 @@ protected:
 private:
     void _readHeader(const char* path, const char* component, const char* osName);
     bool _readRecordHeader();
-    void _readText();
-    void _requireInFile(std::uint64_t length);
+    bool _readText();
+    bool _isInFile(std::uint64_t length);
+    bool _endAtCut(long line);
     unsigned int _read(void* buffer, int size, int count);
     void _freeText();
 
@@ -81,6 +87,9 @@ private:
     // text length be refused before anything is allocated for it.
     std::uint64_t _offset;
     long long _size;
+    bool _live;
+    // A live file ended inside a record: there are no more records.
+    bool _cut;
 };
 
 #endif

@@ -235,8 +235,6 @@ TEST_F(TraceConverterTest, WordsEachFailureForTheKindOfFile) {
          Detail::None, "open error. [<path>]", afterGood},
         {"text cut short, operator's file", input, cutText, Err::FILE_READ, Detail::Path, "read error. [<path>]",
          afterGood},
-        {"text cut short, copy #2", trace2, cutText, Err::FILE_READ, Detail::Path,
-         "read error. [temporary file]", afterGood},
         {"text length past the file, operator's file", input, traceBytes({huge}), Err::FILE_READ, Detail::Path,
          "read error. [<path>]", "\n"},
     };
@@ -258,6 +256,43 @@ TEST_F(TraceConverterTest, WordsEachFailureForTheKindOfFile) {
         }
         EXPECT_EQ(kvtest::readFile(csv()), c.csvAfter);
     }
+}
+
+// A copy of a live trace ends where the monitor had got to: inside the text
+// area or trailer of its last record, or before the end of its file header.
+// It holds the complete records before that point. The same bytes named by
+// the operator are a damaged file.
+TEST_F(TraceConverterTest, LiveCopiesEndAtTheCutTheOperatorsFileFails) {
+    const std::string whole = traceBytes({textRecord("a"), textRecord("hello")});
+    const size_t lastText = 36 + 72 + 64;  // where the text area of "hello" begins
+    for (size_t length = 0; length < whole.size(); ++length) {
+        if (length >= 36 && length < lastText) {
+            continue;  // a cut record header ends the records for every file alike
+        }
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        const std::string path = dir.file("cut.trc");
+        kvtest::writeFile(path, whole.substr(0, length));
+        const bool headerCut = length < 36;
+        for (int kind : {CKvTraceConverter::KIND_TRACE1, CKvTraceConverter::KIND_TRACE2}) {
+            EXPECT_EQ(convert(kind, path, false), headerCut ? 0 : 1);
+            EXPECT_EQ(kvtest::readFile(csv()), headerCut ? "\n" : "\n" + defaultLine("a"));
+        }
+        const Err e = kvtest::raised<Err>([&] { convert(CKvTraceConverter::KIND_INPUT, path, false); });
+        EXPECT_EQ(e.getType(), headerCut ? Err::FILE_TYPE : Err::FILE_READ);
+        EXPECT_EQ(std::string(e.getMessage()),
+                  (headerCut ? "open error. [" : "read error. [") + path + "]");
+    }
+    // A text length damaged in the middle of a live copy looks the same as a
+    // cut: the records end there.
+    Record huge = textRecord("lost");
+    huge.storedTextLength = 0xFFFFFFF0u;
+    EXPECT_EQ(convert(CKvTraceConverter::KIND_TRACE2, writeTrace("huge.trc", {textRecord("a"), huge, textRecord("b")}),
+                      false),
+              1);
+    // The same converter reads a whole file afterwards: the cut is forgotten.
+    EXPECT_EQ(convert(CKvTraceConverter::KIND_TRACE1, writeTrace("whole.trc", {textRecord("a"), textRecord("b")}),
+                      false),
+              2);
 }
 
 TEST_F(TraceConverterTest, FailuresOfTheWorkFilesSayTemporaryFile) {

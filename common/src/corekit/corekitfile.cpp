@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "corekiterr.h"
+#include "corekitsig.h"
 #include "corekitutil.h"
 
 using Err = CKvToolException;
@@ -243,6 +244,7 @@ void CKvFileAccess::_copyData(CKvFileAccess* destination, long chunkSize) {
         const int chunk = static_cast<int>(chunkSize);
         unsigned int got = 0;
         do {
+            CKvInterruption::check();
             std::memset(buffer, 0, static_cast<size_t>(chunkSize));
             try {
                 got = read(buffer, 1, chunk);

@@ -47,14 +47,17 @@ bool leadingBytesEqual(const char* field, const char* expected) {
 
 }  // namespace
 
-CKvTraceReader::CKvTraceReader() : _text(nullptr), _offset(0), _size(-1) {
+CKvTraceReader::CKvTraceReader() : _text(nullptr), _offset(0), _size(-1), _live(false), _cut(false) {
     std::memset(&_header, 0, sizeof(_header));
     std::memset(&_record, 0, sizeof(_record));
 }
 
 CKvTraceReader::~CKvTraceReader() { _freeText(); }
 
+void CKvTraceReader::setLive(bool live) { _live = live; }
+
 void CKvTraceReader::initialize(const char* path, const char* component, const char* osName) {
+    _cut = false;
     try {
         _file.initialize(path);
         _file.open("r");
@@ -69,6 +72,11 @@ void CKvTraceReader::initialize(const char* path, const char* component, const c
 void CKvTraceReader::_readHeader(const char* path, const char* component, const char* osName) {
     unsigned char raw[FILE_HEADER_SIZE];
     if (_read(raw, 1, FILE_HEADER_SIZE) < static_cast<unsigned int>(FILE_HEADER_SIZE)) {
+        // A live file this short was just created: its header is still to come.
+        if (_live) {
+            _cut = true;
+            return;
+        }
         throw Err(__FILE__, __LINE__, 0, Err::FILE_TYPE, path, nullptr);
     }
     _offset = FILE_HEADER_SIZE;
@@ -88,11 +96,13 @@ void CKvTraceReader::_readHeader(const char* path, const char* component, const 
 bool CKvTraceReader::nextRecord() {
     std::memset(&_record, 0, sizeof(_record));
     _freeText();
-    if (!_readRecordHeader()) {
+    if (_cut || !_readRecordHeader()) {
         return false;
     }
-    if (_record.textLength != 0) {
-        _readText();
+    if (_record.textLength != 0 && !_readText()) {
+        std::memset(&_record, 0, sizeof(_record));
+        _freeText();
+        return false;
     }
     return true;
 }
@@ -108,11 +118,14 @@ bool CKvTraceReader::_readRecordHeader() {
 }
 
 // The text area is padded to a multiple of 4 and followed by the 4-byte
-// trailer, so the whole of it is read in 4-byte items with one call.
-void CKvTraceReader::_readText() {
+// trailer, so the whole of it is read in 4-byte items with one call. False
+// when a live file ends inside them.
+bool CKvTraceReader::_readText() {
     const std::uint64_t padded = (static_cast<std::uint64_t>(_record.textLength) + 3) & ~std::uint64_t{3};
     const std::uint64_t length = padded + 4;
-    _requireInFile(length);
+    if (!_isInFile(length)) {
+        return _endAtCut(__LINE__);
+    }
     _text = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
     if (_text == nullptr) {
         throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
@@ -120,27 +133,38 @@ void CKvTraceReader::_readText() {
     std::memset(_text, 0, static_cast<size_t>(length));
     const int items = static_cast<int>(length / 4);
     if (_read(_text, 4, items) < static_cast<unsigned int>(items)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_READ, _file.getPath(), nullptr);
+        return _endAtCut(__LINE__);
     }
     _offset += length;
     if (std::memcmp(_text + padded, "END", 3) != 0) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_ETC);
     }
     _text[padded] = '\0';
+    return true;
 }
 
 // A damaged text length can claim up to 4 GiB; a claim that reaches past the
-// end of the file is refused as a cut-short record before any allocation.
-// The size is read again once before refusing, in case the file has grown.
-void CKvTraceReader::_requireInFile(std::uint64_t length) {
+// end of the file is taken for a cut-short record before any allocation.
+// The size is read again once before that, in case the file has grown.
+bool CKvTraceReader::_isInFile(std::uint64_t length) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (_size >= 0 && static_cast<std::uint64_t>(_size) >= _offset &&
             length <= static_cast<std::uint64_t>(_size) - _offset) {
-            return;
+            return true;
         }
         _size = _file.getOpenSize();
     }
-    throw Err(__FILE__, __LINE__, 0, Err::FILE_READ, _file.getPath(), nullptr);
+    return false;
+}
+
+// A file that ends too early: a live one simply holds no more records (the
+// monitor has not written the rest yet), any other is cut short.
+bool CKvTraceReader::_endAtCut(long line) {
+    if (!_live) {
+        throw Err(__FILE__, line, 0, Err::FILE_READ, _file.getPath(), nullptr);
+    }
+    _cut = true;
+    return false;
 }
 
 // A read failure of the file layer is raised again from the reader.

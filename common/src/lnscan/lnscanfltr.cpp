@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corekiterr.h"
+#include "corekitsig.h"
 #include "corekitutil.h"
 #include "lnscanlist.h"
 
@@ -82,6 +83,7 @@ int CKvAbsCSVFilter::_writeData() {
     char output[LINE_SIZE];
     int count = 0;
     while (_readLine(line)) {
+        CKvInterruption::check();
         if (!CKvStringUtil::chkLinefeed(line)) {
             throw Err(__FILE__, __LINE__, 0, Err::FILE_LF, _inputFile.getPath(), nullptr);
         }
