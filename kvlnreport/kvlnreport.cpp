@@ -1,0 +1,80 @@
+#include "kvlnreport.h"
+
+#include <ostream>
+
+#include "kvlnrptargs.h"
+#include "kvlnrptfile.h"
+#include "kvlnrpthtml.h"
+#include "kvlnrptinput.h"
+#include "kvlnrptjson.h"
+#include "kvlnrpttext.h"
+#include "kvlnrptversion.h"
+
+namespace kvreport {
+
+namespace {
+
+const char kProgram[] = "kvlnreport";
+
+// An output file must not be one of the inputs: replacing it would lose the
+// very history the report is made from.
+void checkOutputs(const CommandLine& line) {
+    for (const std::string& output : {line.html, line.json}) {
+        for (const std::string& input : line.inputs) {
+            if (!output.empty() && sameFile(output, input)) {
+                throw OutputError(output + ": is an input file; give the report another name");
+            }
+        }
+    }
+}
+
+void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
+    if (!line.html.empty()) {
+        replaceFile(line.html, reportPage(hosts, std::string(kProgram) + " " + kVersion));
+    }
+    if (!line.json.empty()) {
+        replaceFile(line.json, reportJson(hosts));
+    }
+}
+
+int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    try {
+        checkOutputs(line);
+        std::vector<HostFigures> hosts;
+        for (const std::string& input : line.inputs) {
+            hosts.push_back(readHostFile(input));
+        }
+        writeOutputs(line, hosts);
+        out << summaryText(hosts) << std::flush;
+    } catch (const std::runtime_error& error) {
+        err << kProgram << ": " << error.what() << "\n";
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": out of memory\n";
+        return kExitFailure;
+    }
+    return out ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace
+
+int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    CommandLine line;
+    try {
+        line = parseCommandLine(arguments);
+    } catch (const UsageError& error) {
+        err << kProgram << ": " << error.what() << "\n" << kUsage;
+        return kExitUsage;
+    }
+    if (line.help) {
+        out << kUsage;
+        return kExitSuccess;
+    }
+    if (line.version) {
+        out << kProgram << " " << kVersion << "\n";
+        return kExitSuccess;
+    }
+    return report(line, out, err);
+}
+
+}  // namespace kvreport

@@ -1,0 +1,10 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kvlnreport.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    return kvreport::runReport(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

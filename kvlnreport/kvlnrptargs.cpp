@@ -1,0 +1,83 @@
+#include "kvlnrptargs.h"
+
+namespace kvreport {
+
+const char kUsage[] =
+    "usage: kvlnreport [--html FILE] [--json FILE] OUTPUTFILE...\n"
+    "       kvlnreport --help | --version\n"
+    "Reports the availability and outages of hosts from kvlnscan output files,\n"
+    "one file a host, in either output form.\n"
+    "\n"
+    "      --html FILE   also write the report as one self-contained HTML page\n"
+    "      --json FILE   also write the figures as JSON\n"
+    "  -h, --help        show this help\n"
+    "      --version     show the version\n";
+
+namespace {
+
+// "--html=FILE" and "--html FILE" alike.
+bool takeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& option,
+               std::string& value) {
+    const std::string& argument = arguments[i];
+    if (argument.compare(0, option.size() + 1, option + "=") == 0) {
+        value = argument.substr(option.size() + 1);
+    } else if (argument == option) {
+        if (i + 1 >= arguments.size()) {
+            throw UsageError("missing value for " + option);
+        }
+        value = arguments[++i];
+    } else {
+        return false;
+    }
+    if (value.empty()) {
+        throw UsageError("empty value for " + option);
+    }
+    return true;
+}
+
+void setOnce(std::string& target, const std::string& option, const std::string& value) {
+    if (!target.empty()) {
+        throw UsageError(option + " given twice");
+    }
+    target = value;
+}
+
+void checkConsistency(const CommandLine& line) {
+    if (line.inputs.empty()) {
+        throw UsageError("no input file given");
+    }
+    if (!line.html.empty() && line.html == line.json) {
+        throw UsageError("--html and --json name the same file");
+    }
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnd || argument.empty() || argument[0] != '-') {
+            line.inputs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnd = true;
+        } else if (argument == "-h" || argument == "--help") {
+            line.help = true;
+            return line;
+        } else if (argument == "--version") {
+            line.version = true;
+            return line;
+        } else if (std::string value; takeValue(arguments, i, "--html", value)) {
+            setOnce(line.html, "--html", value);
+        } else if (takeValue(arguments, i, "--json", value)) {
+            setOnce(line.json, "--json", value);
+        } else {
+            throw UsageError("unknown option '" + argument + "'");
+        }
+    }
+    checkConsistency(line);
+    return line;
+}
+
+}  // namespace kvreport

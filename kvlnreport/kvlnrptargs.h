@@ -1,0 +1,32 @@
+// The command line of kvlnreport.
+#ifndef KVLNRPTARGS_H
+#define KVLNRPTARGS_H
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kvreport {
+
+struct CommandLine {
+    std::vector<std::string> inputs;
+    std::string html;  // empty: no page
+    std::string json;  // empty: no JSON
+    bool help = false;
+    bool version = false;
+};
+
+// what() is the message printed before the usage text.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern const char kUsage[];
+
+// Options come anywhere before "--"; after it every argument is an input.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace kvreport
+
+#endif

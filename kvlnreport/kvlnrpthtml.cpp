@@ -1,0 +1,299 @@
+#include "kvlnrpthtml.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kvlnrptaxis.h"
+#include "kvlnrpttext.h"
+
+namespace kvreport {
+
+namespace {
+
+// The drawing's own units; the page scales it to its width.
+const double kWidth = 1000;
+const double kLaneLeft = 90;
+const double kLaneWidth = kWidth - kLaneLeft - 10;
+const double kMinShapeWidth = 1;
+const double kLabelMinWidth = 44;  // narrower shapes go without a text label
+
+struct Lane {
+    const char* name;
+    double top;
+    double height;
+};
+
+const Lane kStatusLane = {"status", 8, 30};
+const Lane kLinkLane = {"link", 46, 16};
+const Lane kPollLane = {"polls", 70, 14};
+const double kAxisTop = 92;
+const double kHeight = 120;
+
+const char kStyle[] = R"css(
+body { font-family: "DejaVu Sans", Arial, sans-serif; color: #1a1a1a; margin: 1.5em; font-size: 11pt; }
+h1 { font-size: 1.5em; margin: 0 0 0.3em; }
+h2 { font-size: 1.2em; margin: 1.2em 0 0.4em; }
+h2 .piece { font-weight: normal; color: #555; font-size: 0.85em; }
+p.made { color: #555; margin: 0 0 1em; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { border: 1px solid #bbb; padding: 0.15em 0.6em; text-align: left; vertical-align: top; }
+th { background: #eee; }
+td.number { text-align: right; }
+svg.timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
+svg .lane-name { font-size: 11px; fill: #333; }
+svg .shape-label { font-size: 10px; font-weight: bold; }
+svg .up { fill: #3d8f4f; }
+svg .outage { fill: url(#pattern-down); stroke: #8c1414; stroke-width: 0.6; }
+svg .outage-label { fill: #ffffff; }
+svg .unknown { fill: url(#pattern-unknown); }
+svg .unknown-label { fill: #333; }
+svg .link-up { fill: #dfe8f2; }
+svg .link-down { fill: #2c4f8a; }
+svg .poll { stroke: #444; stroke-width: 1; }
+svg .auto-recovery { fill: #c97a00; }
+svg .axis line { stroke: #666; stroke-width: 0.6; }
+svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
+.legend { font-size: 0.9em; color: #333; margin: 0.2em 0 0.8em; }
+.swatch { display: inline-block; width: 2.2em; height: 0.9em; vertical-align: middle; border: 1px solid #666; margin: 0 0.3em 0 1em; }
+.swatch.up { background: #3d8f4f; }
+.swatch.down { background: repeating-linear-gradient(45deg, #c62828 0 4px, #ffffff 4px 6px); }
+.swatch.unknown { background: radial-gradient(#666 1px, #d9d9d9 1.2px) 0 0 / 5px 5px; }
+.swatch.link-down { background: #2c4f8a; }
+section.host { break-inside: avoid; page-break-inside: avoid; }
+@page { size: A4 landscape; margin: 12mm; }
+@media print {
+  body { margin: 0; font-size: 9.5pt; }
+  section.host { break-before: auto; }
+  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+}
+)css";
+
+// Down is hatched and unknown dotted, so that the two tell apart from up
+// without colour, and the wider shapes carry a text label as well.
+const char kPatterns[] = R"svg(<defs>
+<pattern id="pattern-down" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
+<rect width="6" height="6" fill="#c62828"/><rect width="2" height="6" fill="#ffffff"/></pattern>
+<pattern id="pattern-unknown" width="5" height="5" patternUnits="userSpaceOnUse">
+<rect width="5" height="5" fill="#d9d9d9"/><circle cx="2.5" cy="2.5" r="1" fill="#666"/></pattern>
+</defs>
+)svg";
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", value);
+    return text;
+}
+
+class Timeline {
+public:
+    explicit Timeline(const HostFigures& host) : host_(host), span_(std::max<Millis>(host.span, 1)) {}
+
+    std::string draw() const {
+        std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+                          number(kWidth) + " " + number(kHeight) + "\" role=\"img\" aria-label=\"" +
+                          escapeHtml("timeline of " + host_.name) + "\">\n" + kPatterns;
+        svg += statusLane() + linkLane() + pollLane() + axis();
+        return svg + "</svg>\n";
+    }
+
+private:
+    double x(Millis at) const {
+        return kLaneLeft + kLaneWidth * static_cast<double>(std::clamp<Millis>(at, 0, span_)) /
+                               static_cast<double>(span_);
+    }
+
+    static std::string laneName(const Lane& lane) {
+        return "<text class=\"lane-name\" x=\"0\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + lane.name +
+               "</text>\n";
+    }
+
+    // A shape from one time to another, at least kMinShapeWidth wide, with
+    // its tooltip and, when it is wide enough, a text label.
+    std::string shape(const char* cssClass, const Lane& lane, Millis from, Millis to, const std::string& tooltip,
+                      const char* label = nullptr) const {
+        const double left = x(from), width = std::max(x(to) - left, kMinShapeWidth);
+        std::string text = "<g class=\"" + std::string(cssClass) + "-shape\"><rect class=\"" + cssClass + "\" x=\"" +
+                           number(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + number(width) +
+                           "\" height=\"" + number(lane.height) + "\"><title>" + escapeHtml(tooltip) +
+                           "</title></rect>";
+        if (label != nullptr && width >= kLabelMinWidth) {
+            text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + number(left + 3) +
+                    "\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
+        }
+        return text + "</g>\n";
+    }
+
+    static std::string periodTooltip(const char* what, std::size_t number, const Period& period) {
+        return std::string(what) + " " + std::to_string(number) + ": " + period.start.text + " to " +
+               period.end.text + (period.ongoing ? " (ongoing)" : "") + ", " + formatDuration(period.duration());
+    }
+
+    std::string statusLane() const {
+        std::string svg = "<g class=\"lane status-lane\">\n" + laneName(kStatusLane);
+        if (host_.unknown > 0 || host_.observed() == 0) {
+            svg += shape("unknown", kStatusLane, 0, host_.unknown > 0 ? host_.unknown : span_,
+                         "status unknown: " + formatDuration(host_.unknown), "unknown");
+        }
+        if (host_.observed() > 0) {
+            svg += shape("up", kStatusLane, host_.unknown, span_, "observed " + formatDuration(host_.observed()) +
+                                                                      ", availability " + availabilityText(host_));
+        }
+        std::size_t index = 0;
+        for (const Period& outage : host_.outages) {
+            svg += shape("outage", kStatusLane, outage.start.at, outage.end.at,
+                         periodTooltip("outage", ++index, outage), "DOWN");
+        }
+        return svg + "</g>\n";
+    }
+
+    std::string linkLane() const {
+        std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
+        svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) +
+               "\" width=\"" + number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
+        std::size_t index = 0;
+        for (const Period& period : host_.linkDowns) {
+            svg += shape("link-down", kLinkLane, period.start.at, period.end.at,
+                         periodTooltip("link down", ++index, period), "link down");
+        }
+        return svg + "</g>\n";
+    }
+
+    // Polls and automatic recoveries as they fell into the window's bins.
+    std::string pollLane() const {
+        std::string svg = "<g class=\"lane poll-lane\">\n" + laneName(kPollLane);
+        const double binWidth = kLaneWidth / static_cast<double>(kBins);
+        for (std::size_t bin = 0; bin < kBins; ++bin) {
+            const double left = kLaneLeft + binWidth * static_cast<double>(bin) + binWidth / 2;
+            if (host_.pollBins[bin] > 0) {
+                svg += "<line class=\"poll\" x1=\"" + number(left) + "\" x2=\"" + number(left) + "\" y1=\"" +
+                       number(kPollLane.top) + "\" y2=\"" + number(kPollLane.top + kPollLane.height) + "\"><title>" +
+                       std::to_string(host_.pollBins[bin]) + " poll(s)</title></line>\n";
+            }
+            if (host_.autoRecoveryBins[bin] > 0) {
+                svg += "<circle class=\"auto-recovery\" cx=\"" + number(left) + "\" cy=\"" +
+                       number(kPollLane.top + kPollLane.height / 2) + "\" r=\"3\"><title>" +
+                       std::to_string(host_.autoRecoveryBins[bin]) + " auto recovery(ies)</title></circle>\n";
+            }
+        }
+        return svg + "</g>\n";
+    }
+
+    std::string axis() const {
+        const std::optional<Millis> start = parseDateTime(host_.from.text.c_str(), host_.from.text.size());
+        std::string svg = "<g class=\"axis\">\n<line x1=\"" + number(kLaneLeft) + "\" x2=\"" +
+                          number(kLaneLeft + kLaneWidth) + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
+                          number(kAxisTop) + "\"/>\n";
+        for (const Tick& tick : axisTicks(start.value_or(0), host_.span)) {
+            const std::string at = number(x(tick.at));
+            svg += "<line x1=\"" + at + "\" x2=\"" + at + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
+                   number(kAxisTop + 5) + "\"/><text x=\"" + at + "\" y=\"" + number(kAxisTop + 17) + "\">" +
+                   escapeHtml(tick.label) + "</text>\n";
+        }
+        return svg + "</g>\n";
+    }
+
+    const HostFigures& host_;
+    Millis span_;
+};
+
+std::string cell(const std::string& text, const char* cssClass = nullptr) {
+    return std::string(cssClass != nullptr ? "<td class=\"" + std::string(cssClass) + "\">" : "<td>") +
+           escapeHtml(text) + "</td>";
+}
+
+const char kLegend[] =
+    "<p class=\"legend\">status:<span class=\"swatch up\"></span>up (plain)"
+    "<span class=\"swatch down\"></span>down (hatched, &#8220;DOWN&#8221;)"
+    "<span class=\"swatch unknown\"></span>unknown (dotted, &#8220;unknown&#8221;)"
+    "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
+    "poll ticks: one line where polls fell, a dot for automatic recoveries</p>\n";
+
+std::string figuresTable(const HostFigures& host) {
+    std::string html = "<table class=\"figures\">\n";
+    for (const auto& row : figureRows(host)) {
+        html += "<tr><th>" + escapeHtml(row.first) + "</th>" + cell(row.second) + "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+std::string outageTable(const HostFigures& host) {
+    if (host.outages.empty()) {
+        return "<p class=\"no-outage\">No outage.</p>\n";
+    }
+    std::string html = "<table class=\"outages\">\n<tr><th>#</th><th>start</th><th>end</th><th>duration</th>"
+                       "<th>ended</th></tr>\n";
+    std::size_t index = 0;
+    for (const Period& outage : host.outages) {
+        html += "<tr>" + cell(std::to_string(++index), "number") + cell(outage.start.text) + cell(outage.end.text) +
+                cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) + "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+std::string hostSection(const HostFigures& host, std::size_t index) {
+    std::string html = "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" +
+                       escapeHtml(host.name);
+    if (!host.piece.empty()) {
+        html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
+    }
+    html += "</h2>\n" + Timeline(host).draw() + kLegend + figuresTable(host) + outageTable(host);
+    return html + "</section>\n";
+}
+
+std::string rankingTable(const std::vector<HostFigures>& hosts) {
+    std::string html = "<h2>Hosts by down time, worst first</h2>\n<table class=\"ranking\">\n<tr><th>#</th>"
+                       "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
+    std::size_t rank = 0;
+    for (const HostFigures* host : rankByDownTime(hosts)) {
+        html += "<tr>" + cell(std::to_string(++rank), "number") + cell(host->name) +
+                cell(formatDuration(host->down), "number") + cell(availabilityText(*host), "number") +
+                cell(std::to_string(host->outages.size()), "number") + "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+}  // namespace
+
+std::string escapeHtml(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version) {
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>Host availability</title>\n<style>" +
+                       std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" +
+                       "<p class=\"made\">" + escapeHtml(version) + ", " + std::to_string(hosts.size()) +
+                       (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
+    if (hosts.size() > 1) {
+        html += rankingTable(hosts);
+    }
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        html += hostSection(hosts[i], i + 1);
+    }
+    return html + "</body>\n</html>\n";
+}
+
+}  // namespace kvreport

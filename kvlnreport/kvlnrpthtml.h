@@ -1,0 +1,21 @@
+// The report as one self-contained HTML page: per host a timeline drawn as
+// inline SVG (status lane, link lane, poll ticks, time axis), its figures and
+// its outage table. No script, no fetched resource; it prints on A4 landscape.
+#ifndef KVLNRPTHTML_H
+#define KVLNRPTHTML_H
+
+#include <string>
+#include <vector>
+
+#include "kvlnrptmodel.h"
+
+namespace kvreport {
+
+// The one escaping of the page, for element text and attribute values alike.
+std::string escapeHtml(const std::string& text);
+
+std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version);
+
+}  // namespace kvreport
+
+#endif

@@ -1,0 +1,287 @@
+#include "kvlnrptinput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace kvreport {
+
+namespace {
+
+const std::size_t kReadSize = 1 << 20;
+const std::size_t kQuoteLimit = 40;  // characters of a bad value shown in a message
+
+const char kFromPrefix[] = "from [";
+const char kToPrefix[] = "] to [";
+const char kHeaderShape[] = "\"from [YYYY/MM/DD hh:mm:ss:mmm] to [YYYY/MM/DD hh:mm:ss:mmm] HOST (VERSION)\"";
+
+std::string systemError(int error) { return std::strerror(error); }
+
+std::string quoted(const char* text, std::size_t length) {
+    if (length > kQuoteLimit) {
+        return "\"" + std::string(text, kQuoteLimit) + "...\"";
+    }
+    return "\"" + std::string(text, length) + "\"";
+}
+
+// An open file, closed with its owner.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Hands out the lines of a file without their line feeds, from a buffer of
+// a fixed size; a line may be at most kMaxLineLength characters long.
+class LineReader {
+public:
+    enum Result { LINE, END, TOO_LONG, NO_FINAL_FEED };
+
+    LineReader(const std::string& path, int fd) : path_(path), fd_(fd), buffer_(new char[kReadSize]) {}
+
+    Result next(const char*& line, std::size_t& length) {
+        for (;;) {
+            const char* feed = static_cast<const char*>(std::memchr(buffer_.get() + begin_, '\n', end_ - begin_));
+            if (feed != nullptr) {
+                line = buffer_.get() + begin_;
+                length = static_cast<std::size_t>(feed - line);
+                begin_ += length + 1;
+                return length > kMaxLineLength ? TOO_LONG : LINE;
+            }
+            if (end_ - begin_ > kMaxLineLength) {
+                return TOO_LONG;
+            }
+            if (atEnd_) {
+                return begin_ == end_ ? END : NO_FINAL_FEED;
+            }
+            fill();
+        }
+    }
+
+private:
+    void fill() {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        ssize_t count;
+        do {
+            count = ::read(fd_, buffer_.get() + end_, kReadSize - end_);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) {
+            throw InputError(path_ + ": cannot read: " + systemError(errno));
+        }
+        atEnd_ = count == 0;
+        end_ += static_cast<std::size_t>(count);
+    }
+
+    const std::string& path_;
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool atEnd_ = false;
+};
+
+struct Window {
+    std::string fromText, toText;
+    Millis from = 0, to = 0;
+};
+
+class HostFileReader {
+public:
+    HostFileReader(const std::string& path, int fd) : path_(path), lines_(path, fd) {}
+
+    HostFigures read() {
+        const Window window = readHeader();
+        HostModel model(path_, window.fromText, window.from, window.toText, window.to);
+        const char* line;
+        std::size_t length;
+        while (nextLine(line, length)) {
+            readRecord(model, line, length);
+        }
+        return model.finish();
+    }
+
+private:
+    enum class Form { UNKNOWN, MSG, CSV };
+
+    [[noreturn]] void fail(const std::string& message) const {
+        throw InputError(path_ + ":" + std::to_string(lineNumber_) + ": " + message);
+    }
+
+    bool nextLine(const char*& line, std::size_t& length) {
+        const LineReader::Result result = lines_.next(line, length);
+        ++lineNumber_;
+        switch (result) {
+        case LineReader::END:
+            return false;
+        case LineReader::TOO_LONG:
+            fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
+        case LineReader::NO_FINAL_FEED:
+            fail("the last line has no line feed (is the file cut short?)");
+        case LineReader::LINE:
+            break;
+        }
+        if (length > 0 && line[length - 1] == '\r') {
+            fail("line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i 's/\\r$//' FILE");
+        }
+        if (std::memchr(line, '\0', length) != nullptr) {
+            fail("line holds a NUL byte");
+        }
+        return true;
+    }
+
+    Millis dateTime(const char* text, std::size_t length) const {
+        const std::optional<Millis> time = parseDateTime(text, length);
+        if (!time) {
+            fail("invalid date-time " + quoted(text, length) + ", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\"");
+        }
+        return *time;
+    }
+
+    Millis headerTime(const char* line, std::size_t length, std::size_t offset) const {
+        if (!beginsLikeDateTime(line + offset, length - offset)) {
+            fail(std::string("malformed header: expected ") + kHeaderShape);
+        }
+        return dateTime(line + offset, kDateTimeLength);
+    }
+
+    Window readHeader() {
+        const char* line;
+        std::size_t length;
+        if (!nextLine(line, length)) {
+            fail("missing header: the file is empty");
+        }
+        const std::size_t fromAt = sizeof(kFromPrefix) - 1;
+        const std::size_t toAt = fromAt + kDateTimeLength + sizeof(kToPrefix) - 1;
+        const std::size_t hostAt = toAt + kDateTimeLength + 2;
+        if (length < hostAt + 3 || std::memcmp(line, kFromPrefix, fromAt) != 0 ||
+            std::memcmp(line + fromAt + kDateTimeLength, kToPrefix, toAt - fromAt - kDateTimeLength) != 0 ||
+            std::memcmp(line + toAt + kDateTimeLength, "] ", 2) != 0 || line[length - 1] != ')' ||
+            std::string(line + hostAt, length - hostAt).find(" (") == std::string::npos) {
+            fail(std::string("malformed header: expected ") + kHeaderShape);
+        }
+        Window window;
+        window.from = headerTime(line, length, fromAt);
+        window.to = headerTime(line, length, toAt);
+        window.fromText.assign(line + fromAt, kDateTimeLength);
+        window.toText.assign(line + toAt, kDateTimeLength);
+        readRule(length);
+        return window;
+    }
+
+    void readRule(std::size_t headerLength) {
+        const char* line;
+        std::size_t length;
+        if (!nextLine(line, length)) {
+            fail("missing header: no row of \"-\" after line 1");
+        }
+        if (length != headerLength || std::string(line, length).find_first_not_of('-') != std::string::npos) {
+            fail("malformed header: expected a row of \"-\" as long as line 1");
+        }
+    }
+
+    // A record line: its date-time, then what follows the first ",", without
+    // the closing ",". Only a line that kvlnscan cut to its longest length
+    // may lack the closing ",".
+    void readRecord(HostModel& model, const char* line, std::size_t length) {
+        const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
+        const std::size_t fieldLength = comma != nullptr ? static_cast<std::size_t>(comma - line) : length;
+        if (!beginsLikeDateTime(line, fieldLength)) {
+            fail("no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\"");
+        }
+        const Millis time = dateTime(line, fieldLength);
+        if (comma == nullptr || comma == line + length - 1) {
+            fail("no text column: the line holds the date-time alone");
+        }
+        const bool cut = line[length - 1] != ',';
+        if (cut && length < kMaxLineLength) {
+            fail("line does not end in \",\"");
+        }
+        const char* rest = comma + 1;
+        const std::size_t restLength = length - fieldLength - (cut ? 1 : 2);
+        if (form_ == Form::UNKNOWN) {
+            form_ = isEventLine(rest, restLength) ? Form::MSG : Form::CSV;
+            model.setForm(form_ == Form::MSG ? "MSG" : "CSV");
+        }
+        if (form_ == Form::MSG) {
+            readEventLine(model, time, line, rest, restLength, cut);
+        } else {
+            readCsvLine(model, time, line, rest, restLength);
+        }
+    }
+
+    static bool isEventLine(const char* rest, std::size_t length) {
+        const std::size_t width = CKvTraceEvent::LABEL_WIDTH;
+        return CKvTraceEvent::eventOfLabel(rest, length) != CKvTraceEvent::EVENT_NONE && length > width &&
+               rest[width] == '[';
+    }
+
+    void readEventLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length,
+                       bool cut) {
+        const bool closed = length > 0 && rest[length - 1] == ']';
+        if (!isEventLine(rest, length) || (!closed && !cut)) {
+            fail("not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
+                 "date-time");
+        }
+        if (!model.hasPiece()) {
+            const std::size_t start = CKvTraceEvent::LABEL_WIDTH + 1;
+            model.setPiece(std::string(rest + start, length - start - (closed ? 1 : 0)));
+        }
+        model.add(time, line, CKvTraceEvent::eventOfLabel(rest, length));
+    }
+
+    // The record text is the last column: the converter turns every comma of
+    // a text into ".", so no column holds a comma of its own.
+    void readCsvLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length) {
+        const char* lastComma = static_cast<const char*>(memrchr(rest, ',', length));
+        const char* text = lastComma != nullptr ? lastComma + 1 : rest;
+        char copy[kMaxLineLength + 1];
+        const std::size_t textLength = length - static_cast<std::size_t>(text - rest);
+        std::memcpy(copy, text, textLength);
+        copy[textLength] = '\0';
+        const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(copy);
+        if (kind == CKvTraceEvent::DATA_NONE) {
+            model.addOther();
+            return;
+        }
+        if (!model.hasPiece()) {
+            CKvTraceEvent::cutPiece(copy, kind);
+            model.setPiece(copy);
+        }
+        model.add(time, line, CKvTraceEvent::eventOf(kind));
+    }
+
+    const std::string& path_;
+    LineReader lines_;
+    std::uint64_t lineNumber_ = 0;
+    Form form_ = Form::UNKNOWN;
+};
+
+}  // namespace
+
+HostFigures readHostFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw InputError(path + ": cannot open: " + systemError(errno));
+    }
+    FileDescriptor file(fd);
+    return HostFileReader(path, file.get()).read();
+}
+
+}  // namespace kvreport

@@ -1,0 +1,34 @@
+// Reads one kvlnscan output file, the history of one host, into its model.
+//
+// The file is two header lines (the window "from [...] to [...]" and a row of
+// "-") and then record lines, read as a stream in pieces of a fixed size so
+// that the file may be of any length. The form of the file is told by its
+// first record line: an event line of the MSG form ("date-time,LABEL[piece],")
+// makes it MSG, anything else CSV, where the date-time is the first column
+// and the record text the last before the closing ",". Every line is checked;
+// the first fault ends the reading with a message naming the file and line.
+#ifndef KVLNRPTINPUT_H
+#define KVLNRPTINPUT_H
+
+#include <stdexcept>
+#include <string>
+
+#include "kvlnrptmodel.h"
+
+namespace kvreport {
+
+// what() reads "FILE:LINE: message", or "FILE: message" for the file as a whole.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The longest line kvlnscan writes, without its line feed.
+constexpr std::size_t kMaxLineLength = 1022;
+
+// The host is named by path, as given.
+HostFigures readHostFile(const std::string& path);
+
+}  // namespace kvreport
+
+#endif

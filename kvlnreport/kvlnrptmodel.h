@@ -1,0 +1,105 @@
+// The availability model of one host: its events, in file order, move a
+// running clock and a host status, and leave the figures of the report.
+//
+// The clock runs from the window's start through every event to the window's
+// end. A time earlier than the one before it (a clock step) counts as zero
+// elapsed time. The host status is unknown until the first UP or DOWN; time
+// in it is not observed. An outage runs from a DOWN that finds the host up or
+// unknown to the next UP; one still open at the end runs to the window's end
+// and is ongoing. Link-down periods run from "UP -> DOWN" to "DOWN -> UP" the
+// same way. Memory grows with outages and link-down periods, not with events:
+// polls and automatic recoveries are counted into a fixed number of bins.
+#ifndef KVLNRPTMODEL_H
+#define KVLNRPTMODEL_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kvlnrpttime.h"
+#include "lnscanevt.h"
+
+namespace kvreport {
+
+using Event = CKvTraceEvent::Event;
+
+// A time as written in the input and as a place on the running clock.
+struct Moment {
+    std::string text;
+    Millis at = 0;  // milliseconds since the window's start, clock steps counted as zero
+};
+
+struct Period {
+    Moment start;
+    Moment end;  // the window's end when ongoing
+    bool ongoing = false;
+    Millis duration() const { return end.at - start.at; }
+};
+
+// Point events counted by where they fall on the window, for drawing.
+constexpr std::size_t kBins = 500;
+using Bins = std::array<std::uint32_t, kBins>;
+
+struct HostFigures {
+    std::string name;
+    std::string form;   // "MSG" or "CSV"; empty when the file holds no record line
+    std::string piece;  // what its first event names, e.g. "web01(192.0.2.10)"
+    Moment from, to;    // the window as the header gives it
+    Millis span = 0;    // the running clock's length, the window's unless the clock stepped
+    Millis unknown = 0, up = 0, down = 0;
+    std::vector<Period> outages;
+    std::vector<Period> linkDowns;
+    std::uint64_t records = 0, events = 0, polls = 0, autoRecoveries = 0, clockSteps = 0;
+    Millis longestPollGap = 0;
+    Bins pollBins{}, autoRecoveryBins{};
+
+    Millis observed() const { return up + down; }
+    // up / observed in percent, rounded to two decimals; nothing when nothing was observed.
+    std::optional<double> availability() const;
+    Millis longestOutage() const;
+    Millis linkDownTotal() const;
+    // The mean duration of the outages that ended with UP; nothing when none did.
+    std::optional<Millis> meanTimeToRecover() const;
+};
+
+class HostModel {
+public:
+    // from and to: the window's ends, as written and as parsed.
+    HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to);
+
+    // An event at a time; timeText is the time as written.
+    void add(Millis time, const char* timeText, Event event);
+    // A record line that shows no event (the CSV form writes those too).
+    void addOther() { ++figures_.records; }
+    void setForm(const char* form) { figures_.form = form; }
+    void setPiece(const std::string& piece) { figures_.piece = piece; }
+    bool hasPiece() const { return !figures_.piece.empty(); }
+    // Runs the clock to the window's end and closes what is open.
+    HostFigures finish();
+
+private:
+    enum class Status { UNKNOWN, UP, DOWN };
+
+    void advance(Millis time);
+    Moment now(const char* timeText) const;
+    void countIn(Bins& bins);
+    void onHostDown(const char* timeText);
+    void onHostUp(const char* timeText);
+    void onLinkDown(const char* timeText);
+    void onLinkUp(const char* timeText);
+    void onPoll();
+
+    HostFigures figures_;
+    Millis windowLength_;
+    Millis last_;  // the wall time of the last step of the clock
+    Millis at_ = 0;
+    Status status_ = Status::UNKNOWN;
+    bool linkDown_ = false;
+    Millis lastPollAt_ = 0;
+};
+
+}  // namespace kvreport
+
+#endif

@@ -1,0 +1,135 @@
+#include "kvlnrpttext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace kvreport {
+
+namespace {
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string plural(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string heading(const HostFigures& host) {
+    std::string line = host.name + ":";
+    if (!host.piece.empty()) {
+        line += " " + host.piece + ",";
+    }
+    return line + (host.form.empty() ? " no record line" : " " + host.form + " form") + "\n";
+}
+
+std::string observedText(const HostFigures& host) {
+    if (host.observed() == 0) {
+        return "none: no UP or DOWN, so the host status is unknown throughout";
+    }
+    std::string text = formatDuration(host.observed());
+    if (host.unknown > 0) {
+        text += " (status unknown for " + formatDuration(host.unknown) + " before the first UP or DOWN)";
+    }
+    return text;
+}
+
+std::string outagesText(const HostFigures& host) {
+    std::string text = std::to_string(host.outages.size());
+    if (host.outages.empty()) {
+        return text;
+    }
+    const std::optional<Millis> recover = host.meanTimeToRecover();
+    return text + ", down " + formatDuration(host.down) + " in all, longest " + formatDuration(host.longestOutage()) +
+           ", mean time to recover " + (recover ? formatDuration(*recover) : "- (none ended)");
+}
+
+std::string figuresText(const HostFigures& host) {
+    std::string text = heading(host);
+    for (const auto& row : figureRows(host)) {
+        text += "  " + padded(row.first, 17) + row.second + "\n";
+    }
+    return text;
+}
+
+std::string outageTable(const HostFigures& host) {
+    if (host.outages.empty()) {
+        return "  no outage\n";
+    }
+    const std::size_t numberWidth = std::max<std::size_t>(std::to_string(host.outages.size()).size(), 1);
+    std::string text = "  " + padded("#", numberWidth) + "  " + padded("start", kDateTimeLength) + "  " +
+                       padded("end", kDateTimeLength) + "  " + padded("duration", 12) + "  ended\n";
+    std::size_t number = 0;
+    for (const Period& outage : host.outages) {
+        const std::string index = std::to_string(++number);
+        text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text + "  " +
+                outage.end.text + "  " + padded(formatDuration(outage.duration()), 12) + "  " +
+                endedText(outage) + "\n";
+    }
+    return text;
+}
+
+std::string rankingText(const std::vector<HostFigures>& hosts) {
+    std::size_t nameWidth = 0;
+    for (const HostFigures& host : hosts) {
+        nameWidth = std::max(nameWidth, host.name.size());
+    }
+    std::string text = "hosts by down time, worst first:\n";
+    std::size_t rank = 0;
+    for (const HostFigures* host : rankByDownTime(hosts)) {
+        const std::string place = std::to_string(++rank);
+        text += "  " + std::string(std::to_string(hosts.size()).size() - place.size(), ' ') + place + "  " +
+                padded(host->name, nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
+                padded(availabilityText(*host), 8) + "  " + plural(host->outages.size(), "outage", "outages") + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts) {
+    std::vector<const HostFigures*> ranked;
+    for (const HostFigures& host : hosts) {
+        ranked.push_back(&host);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const HostFigures* a, const HostFigures* b) { return a->down > b->down; });
+    return ranked;
+}
+
+std::string availabilityText(const HostFigures& host) {
+    const std::optional<double> availability = host.availability();
+    if (!availability) {
+        return "unknown";
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f %%", *availability);
+    return text;
+}
+
+std::string endedText(const Period& period) { return period.ongoing ? "ongoing" : "UP"; }
+
+std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
+    return {
+        {"window", host.from.text + " to " + host.to.text + ", " + formatDuration(host.span)},
+        {"observed", observedText(host)},
+        {"availability", availabilityText(host)},
+        {"outages", outagesText(host)},
+        {"link down",
+         plural(host.linkDowns.size(), "period", "periods") + ", " + formatDuration(host.linkDownTotal()) + " in all"},
+        {"auto recoveries", std::to_string(host.autoRecoveries)},
+        {"polls", std::to_string(host.polls) + ", longest gap " + formatDuration(host.longestPollGap)},
+        {"clock steps", std::to_string(host.clockSteps)},
+    };
+}
+
+std::string summaryText(const std::vector<HostFigures>& hosts) {
+    std::string text = hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        text += (i > 0 ? "\n" : "") + figuresText(hosts[i]) + "\n" + outageTable(hosts[i]);
+    }
+    return text;
+}
+
+}  // namespace kvreport

@@ -1,0 +1,30 @@
+// The readable summary on standard output: with several hosts first their
+// ranking by down time, then per host its figures and its outage table.
+#ifndef KVLNRPTTEXT_H
+#define KVLNRPTTEXT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kvlnrptmodel.h"
+
+namespace kvreport {
+
+// The hosts by down time, worst first; equal ones keep their input order.
+std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts);
+
+// "98.32 %", or "unknown" when nothing was observed.
+std::string availabilityText(const HostFigures& host);
+
+// How an outage or link-down period ended: "UP", or "ongoing".
+std::string endedText(const Period& period);
+
+// The figures of a host as named values, in the order the summary shows them.
+std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host);
+
+std::string summaryText(const std::vector<HostFigures>& hosts);
+
+}  // namespace kvreport
+
+#endif

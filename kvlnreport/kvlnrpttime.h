@@ -1,0 +1,36 @@
+// The monitor's times as kvlnscan writes them, "YYYY/MM/DD hh:mm:ss:mmm",
+// taken as milliseconds on the calendar of the monitor's local time: no zone
+// and no daylight-saving adjustment, so a day always has 24 hours.
+#ifndef KVLNRPTTIME_H
+#define KVLNRPTTIME_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kvreport {
+
+using Millis = std::int64_t;
+
+constexpr std::size_t kDateTimeLength = 23;
+constexpr Millis kSecond = 1000;
+constexpr Millis kMinute = 60 * kSecond;
+constexpr Millis kHour = 60 * kMinute;
+constexpr Millis kDay = 24 * kHour;
+
+// Milliseconds since 1970/01/01 00:00:00:000 for exactly kDateTimeLength
+// characters holding a real calendar date and time; nothing otherwise.
+std::optional<Millis> parseDateTime(const char* text, std::size_t length);
+// Whether a text begins the way a date-time does ("2026/"), so that a wrong
+// one is told apart from a column that holds no date-time at all.
+bool beginsLikeDateTime(const char* text, std::size_t length);
+
+// "YYYY/MM/DD hh:mm:ss:mmm"
+std::string formatDateTime(Millis time);
+// "hh:mm:ss.mmm", with "Nd " before it from one day on.
+std::string formatDuration(Millis duration);
+
+}  // namespace kvreport
+
+#endif
