@@ -44,11 +44,12 @@ svg .lane-name { font-size: 11px; fill: #333; }
 svg .shape-label { font-size: 10px; font-weight: bold; }
 svg .up { fill: #3d8f4f; }
 svg .outage { fill: url(#pattern-down); stroke: #8c1414; stroke-width: 0.6; }
-svg .outage-label { fill: #ffffff; }
+svg .outage-label { fill: #5a0000; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
 svg .unknown { fill: url(#pattern-unknown); }
-svg .unknown-label { fill: #333; }
+svg .unknown-label { fill: #222; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
 svg .link-up { fill: #dfe8f2; }
 svg .link-down { fill: #2c4f8a; }
+svg .link-down-label { fill: #ffffff; }
 svg .poll { stroke: #444; stroke-width: 1; }
 svg .auto-recovery { fill: #c97a00; }
 svg .axis line { stroke: #666; stroke-width: 0.6; }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "kvhistory.h"
 #include "kvtracewriter.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 const char kUsage[] =
     "usage: kvtracegen -o FILE [options]\n"
     "       kvtracegen -o FILE --demo\n"
+    "       kvtracegen -o FILE --history [--poll-interval S] [--truth FILE] [options]\n"
     "Writes a synthetic monitor trace file. The same options always give the\n"
     "same bytes.\n"
     "\n"
@@ -35,6 +37,16 @@ const char kUsage[] =
     "      --second FILE2     the second file of --split\n"
     "      --demo             write a fixed sample of 13 records for two hosts\n"
     "                         covering every event form (only -o applies)\n"
+    "      --history          write a believable history instead: per host,\n"
+    "                         polls at a steady interval, outages framed by\n"
+    "                         DOWN and UP, link traps around some of them and\n"
+    "                         automatic recoveries (with -n, --hosts, --seed,\n"
+    "                         --start, --split, --second)\n"
+    "      --poll-interval S  seconds between polls of a host (--history;\n"
+    "                         default 60)\n"
+    "      --truth FILE       write the outages put in, one a line,\n"
+    "                         \"host,start,end\" (--history; end \"ongoing\"\n"
+    "                         when it is still open at the last record)\n"
     "  -h, --help             show this help\n";
 
 constexpr int kExitWriteFailed = 1;
@@ -47,9 +59,14 @@ struct UsageError {
 struct CommandLine {
     kvtrace::SampleOptions sample;
     kvtrace::SampleOutput output;
+    std::uint64_t pollSeconds = 60;
+    std::string truthPath;
     bool demo = false;
+    bool history = false;
     bool help = false;
     bool sampleOptionGiven = false;
+    bool otherKindsGiven = false;
+    bool historyOptionGiven = false;
     bool splitGiven = false;
 };
 
@@ -71,7 +88,7 @@ unsigned parsePercent(const std::string& option, const std::string& text) {
 
 bool takesValue(const std::string& option) {
     for (const char* known : {"-o", "--output", "-n", "--records", "--hosts", "--seed", "--start",
-                              "--other-kinds", "--split", "--second"}) {
+                              "--other-kinds", "--split", "--second", "--poll-interval", "--truth"}) {
         if (option == known) {
             return true;
         }
@@ -79,10 +96,26 @@ bool takesValue(const std::string& option) {
     return false;
 }
 
+void applyHistoryOption(CommandLine& line, const std::string& option, const std::string& value) {
+    line.historyOptionGiven = true;
+    if (option == "--truth") {
+        line.truthPath = value;
+        return;
+    }
+    line.pollSeconds = required(kvtrace::parseCount(value), option, value);
+    if (line.pollSeconds == 0 || line.pollSeconds > 86400) {
+        throw UsageError{option + " must be 1 to 86400 seconds: '" + value + "'"};
+    }
+}
+
 void applyValueOption(CommandLine& line, const std::string& option, const std::string& value) {
     kvtrace::SampleOptions& sample = line.sample;
     if (option == "-o" || option == "--output") {
         line.output.path = value;
+        return;
+    }
+    if (option == "--poll-interval" || option == "--truth") {
+        applyHistoryOption(line, option, value);
         return;
     }
     line.sampleOptionGiven = true;
@@ -96,6 +129,7 @@ void applyValueOption(CommandLine& line, const std::string& option, const std::s
         sample.start = required(kvtrace::parseTimestamp(value), option, value);
     } else if (option == "--other-kinds") {
         sample.otherKindsPercent = parsePercent(option, value);
+        line.otherKindsGiven = true;
     } else if (option == "--split") {
         line.output.splitAfter = required(kvtrace::parseCount(value), option, value);
         line.splitGiven = true;
@@ -108,8 +142,17 @@ void checkConsistency(const CommandLine& line) {
     if (line.output.path.empty()) {
         throw UsageError{"no output file given (-o FILE)"};
     }
-    if (line.demo && line.sampleOptionGiven) {
+    if (line.demo && (line.sampleOptionGiven || line.history || line.historyOptionGiven)) {
         throw UsageError{"--demo takes no option but -o"};
+    }
+    if (line.historyOptionGiven && !line.history) {
+        throw UsageError{"--poll-interval and --truth go with --history"};
+    }
+    if (line.history && line.otherKindsGiven) {
+        throw UsageError{"--other-kinds does not go with --history"};
+    }
+    if (!line.truthPath.empty() && (line.truthPath == line.output.path || line.truthPath == line.output.secondPath)) {
+        throw UsageError{"--truth must name another file than -o and --second"};
     }
     if (line.splitGiven != !line.output.secondPath.empty()) {
         throw UsageError{"--split and --second go together"};
@@ -129,6 +172,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
         }
         if (option == "--demo") {
             line.demo = true;
+            continue;
+        }
+        if (option == "--history") {
+            line.history = true;
             continue;
         }
         std::optional<std::string> value;
@@ -155,6 +202,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
 void generate(const CommandLine& line) {
     if (line.demo) {
         kvtrace::writeDemo(line.output.path);
+    } else if (line.history) {
+        kvtrace::HistoryOptions history;
+        history.records = line.sample.records;
+        history.hosts = line.sample.hosts;
+        history.seed = line.sample.seed;
+        history.start = line.sample.start;
+        history.pollIntervalMs = line.pollSeconds * 1000;
+        kvtrace::writeHistory(history, line.output, line.truthPath);
     } else {
         kvtrace::writeSample(line.sample, line.output);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -486,11 +487,11 @@ const Host& SampleGenerator::anyHost() {
 
 namespace {
 
-void writeSampleFile(const std::string& path, SampleGenerator& generator, std::uint64_t count) {
+void writeRecordFile(const std::string& path, const std::function<Record()>& next, std::uint64_t count) {
     TraceFileWriter out(path);
     out.write(renderFileHeader(FileHeader()));
     for (std::uint64_t i = 0; i < count; ++i) {
-        out.write(renderRecord(generator.next()));
+        out.write(renderRecord(next()));
     }
     out.close();
 }
@@ -504,15 +505,18 @@ Record demoRecord(std::uint64_t millisecondsAfterStart, std::string text) {
 
 }  // namespace
 
+void writeRecords(const SampleOutput& output, std::uint64_t records, const std::function<Record()>& next) {
+    const bool split = !output.secondPath.empty();
+    const std::uint64_t firstCount = split ? std::min(output.splitAfter, records) : records;
+    writeRecordFile(output.path, next, firstCount);
+    if (split) {
+        writeRecordFile(output.secondPath, next, records - firstCount);
+    }
+}
+
 void writeSample(const SampleOptions& options, const SampleOutput& output) {
     SampleGenerator generator(options);
-    const bool split = !output.secondPath.empty();
-    const std::uint64_t firstCount =
-        split ? std::min(output.splitAfter, options.records) : options.records;
-    writeSampleFile(output.path, generator, firstCount);
-    if (split) {
-        writeSampleFile(output.secondPath, generator, options.records - firstCount);
-    }
+    writeRecords(output, options.records, [&generator] { return generator.next(); });
 }
 
 std::vector<Record> demoRecords() {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -213,6 +214,8 @@ struct SampleOutput {
     std::uint64_t splitAfter = 0;
 };
 
+// Writes records records taken from next, split as output says.
+void writeRecords(const SampleOutput& output, std::uint64_t records, const std::function<Record()>& next);
 void writeSample(const SampleOptions& options, const SampleOutput& output);
 
 // A fixed handful of records for two hosts covering every event form.
