@@ -64,11 +64,28 @@ CommandTest::CommandTest() {
     kvtest::makeDir(path("trc"));
 }
 
-kvtest::RunResult CommandTest::run(const std::vector<std::string>& arguments) {
+namespace {
+
+std::vector<std::string> commandLine(const std::string& command, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = testWrapper();
-    argv.push_back(path("kvlnscan"));
+    argv.push_back(command);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return kvtest::run(argv, dir_.path());
+    return argv;
+}
+
+}  // namespace
+
+kvtest::RunResult CommandTest::run(const std::vector<std::string>& arguments) {
+    return kvtest::run(commandLine(path("kvlnscan"), arguments), dir_.path());
+}
+
+std::unique_ptr<kvtest::Process> CommandTest::start(const std::vector<std::string>& arguments,
+                                                    const std::string& stopAt) {
+    std::vector<std::string> environment;
+    if (!stopAt.empty()) {
+        environment.push_back("KVLNSCAN_TEST_STOP=" + stopAt);
+    }
+    return std::make_unique<kvtest::Process>(commandLine(path("kvlnscan"), arguments), dir_.path(), environment);
 }
 
 void CommandTest::writeTrace(int number, const std::vector<kvtrace::Record>& records) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kvprocess.h"
 #include "kvtestsupport.h"
 #include "kvtracewriter.h"
 
@@ -38,6 +40,9 @@ protected:
     CommandTest();
 
     kvtest::RunResult run(const std::vector<std::string>& arguments);
+    // Starts a run in the background that stops itself each time it passes
+    // the named point (see kvlnscanstop.cpp); none when stopAt is empty.
+    std::unique_ptr<kvtest::Process> start(const std::vector<std::string>& arguments, const std::string& stopAt);
     std::string path(const std::string& name) const { return dir_.file(name); }
     void writeTrace(int number, const std::vector<kvtrace::Record>& records);
     // Everything in the command's directory but the command and "trc".

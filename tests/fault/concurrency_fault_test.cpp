@@ -143,5 +143,43 @@ TEST_F(ConcurrencyTest, KilledRunLeavesItsLockUntilItIsRemovedByHand) {
     EXPECT_EQ(changes(traces, inputs()), "");
 }
 
+// Signals sent at every moment of a run, from before the lock to after the
+// output: the run either ends by the signal with nothing of its own left, or
+// had finished already and left its complete output. There is no moment at
+// which a signal leaves a lock, a work file or a partial output behind.
+TEST_F(ConcurrencyTest, SignalAtAnyMomentLeavesNothingHalfDone) {
+    kvtrace::SampleOptions sample;
+    sample.records = 20000;
+    kvtrace::writeSample(sample, {path("trc/KvPinger#1.trc"), "", 0});
+    const std::string expected = cleanOutput(kTypical);
+    const auto before = inputs();
+    const auto begin = std::chrono::steady_clock::now();
+    run(kTypical);
+    const auto runTime = std::chrono::steady_clock::now() - begin;
+    clearResults();
+
+    const int kRuns = e2e::testWrapper().empty() ? 40 : 8;
+    const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    int interrupted = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const int signal = kSignals[i % 3];
+        auto process = start(kTypical, "");
+        std::this_thread::sleep_for(runTime * (i + 1) / kRuns * 11 / 10);
+        process->signal(signal);
+        kvtest::RunResult result = process->finish();
+        if (result.signal == signal) {
+            ++interrupted;
+            EXPECT_EQ(leftovers(), Lines{}) << "run " << i << ":\n" << result.out;
+        } else {
+            EXPECT_EQ(result.status, 0) << "run " << i << ":\n" << result.out;
+            EXPECT_EQ(kvtest::readFile(path("hist.txt")), expected) << "run " << i;
+            EXPECT_EQ(leftovers(), Lines{"hist.txt"}) << "run " << i;
+        }
+        clearResults();
+        EXPECT_EQ(changes(before, inputs()), "") << "run " << i;
+    }
+    std::printf("%d of %d runs ended by their signal\n", interrupted, kRuns);
+}
+
 }  // namespace
 }  // namespace fault

@@ -163,12 +163,13 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd) {
     }
     ::close(out[1]);
     ::close(err[1]);
-    RunResult result;
+    RunResult result{};
     drainBoth(out[0], err[0], &result.out, &result.err);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + result.signal;
     return result;
 }
 

@@ -51,6 +51,7 @@ struct RunResult {
     int status;       // exit status, or 128 + signal number
     std::string out;  // everything written to standard output
     std::string err;  // everything written to standard error
+    int signal;       // the signal that ended the process, or 0
 };
 
 // Runs argv[0] (a path) with the given arguments in the working directory cwd.
