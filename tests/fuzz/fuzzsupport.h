@@ -50,6 +50,13 @@ enum FilterPiece : std::size_t {
 // which is the size of the buffer of the buffer form.
 enum ProfilePiece : std::size_t { PROFILE_PIECE_SECTION, PROFILE_PIECE_KEY, PROFILE_PIECE_FILE, PROFILE_PIECES };
 
+// The report target's first byte: how many input files and which outputs.
+enum ReportControl : unsigned char { REPORT_TWO_FILES = 0x01, REPORT_HTML = 0x02, REPORT_JSON = 0x04 };
+
+// The pieces of the report target's input after its first byte: the first
+// file, then the second (used with REPORT_TWO_FILES).
+enum ReportPiece : std::size_t { REPORT_PIECE_FIRST, REPORT_PIECE_SECOND, REPORT_PIECES };
+
 // Cuts bytes at separator into at most maxPieces pieces; the last piece keeps
 // the rest, separators included, so that a file piece may hold any byte.
 std::vector<std::string> split(const std::string& bytes, char separator, std::size_t maxPieces);
@@ -84,6 +91,8 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// The names in a directory, without "." and "..".
+std::vector<std::string> listDir(const std::string& dir);
 void writeFile(const std::string& path, const std::string& bytes);
 void removeTree(const std::string& path);
 

@@ -144,6 +144,43 @@ std::vector<Seed> argumentSeeds() {
     };
 }
 
+const char kMsgForm[] =
+    "from [2026/12/01 08:00:00:000] to [2026/12/01 08:00:33:577] vm (kvlnscan Ver 1.0 S)\n"
+    "-----------------------------------------------------------------------------------\n"
+    "2026/12/01 08:00:01:155,ICMP SEND     [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:02:730,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:08:267,UP -> DOWN    [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:19:868,DOWN          [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:22:070,DOWN -> UP    [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:23:000,AUTO RECOVERY [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:25:326,DOWN          [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:24:062,ICMP SEND     [web01(192.0.2.10)],\n";
+
+const char kCsvForm[] =
+    "from [2026/02/28 23:59:00:000] to [2026/03/01 00:01:00:000]  (kvlnscan Ver 1.0 S)\n"
+    "---------------------------------------------------------------------------------\n"
+    "2026/02/28 23:59:10:000,[C] DOWN : db01(198.51.100.20): no answer for 3 polls,\n"
+    "2026/02/28 23:59:20:000,DNS: db01 resolves to 198.51.100.20 again,\n"
+    "2026/03/01 00:00:30:000,[C] UP : db01(198.51.100.20): status changed by poll. down for 80 s,\n"
+    "2026/03/01 00:00:40:000,[T] - linkDown: db01 198.51.100.20( ifIndex=3 ) [AR=T:2] trap,\n";
+
+std::string reportInput(unsigned char control, const std::string& first, const std::string& second) {
+    return withControl(control, kvfuzz::join({first, second}, kPieceSeparator));
+}
+
+std::vector<Seed> reportSeeds() {
+    using namespace kvfuzz;
+    const std::string columns = "from [2026/12/01 08:00:00:000] to [2026/12/01 08:00:00:000]  (kvlnscan Ver 1.0 S)\n"
+                                "---------------------------------------------------------------------------------\n"
+                                "2026/12/01 08:00:00:000,0,0,0,kvpinger,0,0x0,2,5,ICMP: x,\n";
+    return {
+        {"msg", reportInput(REPORT_HTML | REPORT_JSON, kMsgForm, "")},
+        {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON, kCsvForm, kMsgForm)},
+        {"all-columns", reportInput(REPORT_JSON, columns, "")},
+        {"header-only", reportInput(REPORT_TWO_FILES | REPORT_HTML, std::string(kMsgForm).substr(0, 168), "")},
+    };
+}
+
 void writeSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
     mkdir(dir.c_str(), 0755);
     for (const Seed& seed : seeds) {
@@ -165,6 +202,7 @@ int main(int argc, char** argv) {
         writeSeeds(root + "/host_filter_fuzzer", filterSeeds());
         writeSeeds(root + "/profile_fuzzer", profileSeeds());
         writeSeeds(root + "/argument_fuzzer", argumentSeeds());
+        writeSeeds(root + "/report_fuzzer", reportSeeds());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvfuzzseeds: %s\n", e.what());
         return 1;

@@ -1,0 +1,101 @@
+// Any bytes as one or two kvlnscan output files, reported by kvlnreport with
+// or without the page and the JSON. First byte: ReportControl. Then the
+// first file and, with REPORT_TWO_FILES, the second, cut at kPieceSeparator.
+//
+// A run ends with status 0 or 1, never a crash. On 1 the message is one line
+// naming kvlnreport and the run leaves no file in the directory but its
+// inputs. On 0 every output file asked for is there, the JSON parses with one
+// host per input, and each host's time adds up: the unknown, up and down
+// times make its span, and its outages make its down time.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzzsupport.h"
+#include "kvlnreport.h"
+
+namespace {
+
+const char kTarget[] = "report_fuzzer";
+
+using kvfuzz::fail;
+
+void checkHost(const nlohmann::json& host) {
+    const auto span = host.at("window").at("duration_ms").get<std::int64_t>();
+    const auto down = host.at("down_ms").get<std::int64_t>();
+    if (host.at("unknown_ms").get<std::int64_t>() + host.at("up_ms").get<std::int64_t>() + down != span) {
+        fail(kTarget, "unknown, up and down time do not add up to the span");
+    }
+    std::int64_t outages = 0;
+    for (const auto& outage : host.at("outages").at("list")) {
+        outages += outage.at("duration_ms").get<std::int64_t>();
+        if (outage.at("duration_ms").get<std::int64_t>() < 0) {
+            fail(kTarget, "an outage of negative duration");
+        }
+    }
+    if (outages != down) {
+        fail(kTarget, "the outages do not add up to the down time");
+    }
+}
+
+void checkSuccess(const kvfuzz::ScratchDir& dir, unsigned char control, std::size_t inputs) {
+    if ((control & kvfuzz::REPORT_HTML) != 0 &&
+        kvfuzz::readFile(dir.path() + "/report.html").rfind("</html>\n") == std::string::npos) {
+        fail(kTarget, "the page is missing or cut");
+    }
+    if ((control & kvfuzz::REPORT_JSON) == 0) {
+        return;
+    }
+    const nlohmann::json report = nlohmann::json::parse(kvfuzz::readFile(dir.path() + "/report.json"));
+    if (report.at("hosts").size() != inputs) {
+        fail(kTarget, "the JSON holds another number of hosts than inputs");
+    }
+    for (const auto& host : report.at("hosts")) {
+        checkHost(host);
+    }
+}
+
+void checkFailure(const kvfuzz::ScratchDir& dir, const std::string& err, std::size_t inputs) {
+    if (err.rfind("kvlnreport: ", 0) != 0 || err.find('\n') != err.size() - 1) {
+        fail(kTarget, "a failure without its one-line message: " + err);
+    }
+    if (kvfuzz::listDir(dir.path()).size() != inputs) {
+        fail(kTarget, "a failed run left a file behind");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    unsigned char control = 0;
+    std::vector<std::string> pieces;
+    if (!kvfuzz::cutInput(data, size, kvfuzz::REPORT_PIECES, control, pieces)) {
+        return 0;
+    }
+    kvfuzz::ScratchDir dir;
+    std::vector<std::string> arguments{dir.putFile("first.txt", pieces[kvfuzz::REPORT_PIECE_FIRST])};
+    if ((control & kvfuzz::REPORT_TWO_FILES) != 0) {
+        arguments.push_back(dir.putFile("second.txt", pieces[kvfuzz::REPORT_PIECE_SECOND]));
+    }
+    const std::size_t inputs = arguments.size();
+    if ((control & kvfuzz::REPORT_HTML) != 0) {
+        arguments.insert(arguments.begin(), {"--html", dir.path() + "/report.html"});
+    }
+    if ((control & kvfuzz::REPORT_JSON) != 0) {
+        arguments.insert(arguments.begin(), {"--json", dir.path() + "/report.json"});
+    }
+    std::ostringstream out, err;
+    const int status = kvreport::runReport(arguments, out, err);
+    if (status == kvreport::kExitSuccess) {
+        checkSuccess(dir, control, inputs);
+    } else if (status == kvreport::kExitFailure) {
+        checkFailure(dir, err.str(), inputs);
+    } else {
+        fail(kTarget, "exit status " + std::to_string(status) + " for a valid command line");
+    }
+    return 0;
+}

@@ -1,0 +1,206 @@
+// kvlnreport as a user runs it: both input forms, bad input, the command line.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "kvlnrptargs.h"
+#include "report_fixture.h"
+
+namespace {
+
+const char kMsgFile[] =
+    "2026/12/01 08:00:01:000,ICMP SEND     [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:02:000,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:10:000,UP -> DOWN    [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:11:000,DOWN          [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:21:000,ICMP SEND     [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:31:500,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:32:000,DOWN -> UP    [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:50:000,AUTO RECOVERY [web01 192.0.2.10],\n"
+    "2026/12/01 08:00:55:000,DOWN          [web01(192.0.2.10)],\n";
+
+// Every record that names the host, events or not; the text is the last column.
+const char kCsvFile[] =
+    "2026/02/28 23:59:00:000,[C] UP : db01(198.51.100.20): status changed by poll. down for 80 s,\n"
+    "2026/02/28 23:59:20:000,DNS: db01 resolves to 198.51.100.20 again,\n"
+    "2026/02/28 23:59:30:000,[C] DOWN : db01(198.51.100.20): no answer for 3 polls,\n"
+    "2026/03/01 00:00:30:000,poller[2] ICMP: db01(198.51.100.20): echo request seq=7 size=64 ttl=64,\n"
+    "2026/03/01 00:01:00:000,[C] UP : db01(198.51.100.20): status changed by poll. down for 90 s,\n";
+
+const char kSummary[] = R"(hosts by down time, worst first:
+  1  db01.csv   down 00:01:30.000  availability 25.00 %   1 outage
+  2  web01.txt  down 00:00:25.500  availability 56.03 %   2 outages
+
+web01.txt: web01(192.0.2.10), MSG form
+  window           2026/12/01 08:00:00:000 to 2026/12/01 08:01:00:000, 00:01:00.000
+  observed         00:00:58.000 (status unknown for 00:00:02.000 before the first UP or DOWN)
+  availability     56.03 %
+  outages          2, down 00:00:25.500 in all, longest 00:00:20.500, mean time to recover 00:00:20.500
+  link down        1 period, 00:00:22.000 in all
+  auto recoveries  1
+  polls            2, longest gap 00:00:39.000
+  clock steps      0
+
+  #  start                    end                      duration      ended
+  1  2026/12/01 08:00:11:000  2026/12/01 08:00:31:500  00:00:20.500  UP
+  2  2026/12/01 08:00:55:000  2026/12/01 08:01:00:000  00:00:05.000  ongoing
+
+db01.csv: db01(198.51.100.20), CSV form
+  window           2026/02/28 23:59:00:000 to 2026/03/01 00:01:00:000, 00:02:00.000
+  observed         00:02:00.000
+  availability     25.00 %
+  outages          1, down 00:01:30.000 in all, longest 00:01:30.000, mean time to recover 00:01:30.000
+  link down        0 periods, 00:00:00.000 in all
+  auto recoveries  0
+  polls            1, longest gap 00:01:30.000
+  clock steps      0
+
+  #  start                    end                      duration      ended
+  1  2026/02/28 23:59:30:000  2026/03/01 00:01:00:000  00:01:30.000  UP
+)";
+
+const char kJson[] = R"json({"hosts": [
+ {"name": "web01.txt", "form": "MSG", "piece": "web01(192.0.2.10)",
+  "window": {"from": {"time": "2026/12/01 08:00:00:000", "at_ms": 0},
+             "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000},
+  "records": 9, "events": 9, "unknown_ms": 2000, "observed_ms": 58000, "up_ms": 32500, "down_ms": 25500,
+  "availability_percent": 56.03,
+  "outages": {"count": 2, "longest_ms": 20500, "mean_time_to_recover_ms": 20500, "list": [
+    {"start": {"time": "2026/12/01 08:00:11:000", "at_ms": 11000},
+     "end": {"time": "2026/12/01 08:00:31:500", "at_ms": 31500}, "duration_ms": 20500, "ended": "UP"},
+    {"start": {"time": "2026/12/01 08:00:55:000", "at_ms": 55000},
+     "end": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 5000, "ended": "ongoing"}]},
+  "link_down": {"count": 1, "total_ms": 22000, "list": [
+    {"start": {"time": "2026/12/01 08:00:10:000", "at_ms": 10000},
+     "end": {"time": "2026/12/01 08:00:32:000", "at_ms": 32000}, "duration_ms": 22000, "ended": "UP"}]},
+  "auto_recoveries": 1, "polls": {"count": 2, "longest_gap_ms": 39000}, "clock_steps": 0}
+]})json";
+
+TEST_F(ReportCommandTest, BothFormsGiveTheExactSummary) {
+    put("web01.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + kMsgFile);
+    put("db01.csv", reportHeader("2026/02/28 23:59:00:000", "2026/03/01 00:01:00:000") + kCsvFile);
+    const kvtest::RunResult result = report({"web01.txt", "db01.csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kSummary);
+}
+
+TEST_F(ReportCommandTest, JsonHoldsTheSameFiguresAsWritten) {
+    put("web01.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + kMsgFile);
+    const kvtest::RunResult result = report({"--json", "web01.json", "web01.txt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(read("web01.json")), nlohmann::json::parse(kJson));
+}
+
+TEST_F(ReportCommandTest, AHeaderWithoutEventsLeavesAvailabilityUnknown) {
+    put("idle.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000"));
+    const kvtest::RunResult result = report({"idle.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(kvtest::lines(result.out)[0], "idle.txt: no record line");
+    EXPECT_NE(result.out.find("  availability     unknown\n"), std::string::npos) << result.out;
+}
+
+struct BadInput {
+    const char* name;
+    std::string bytes;  // the file bad.txt
+    std::string message;
+};
+
+std::string withHeader(const std::string& lines) {
+    return reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + lines;
+}
+
+const char kLine[] = "2026/12/01 08:00:01:000,ICMP SEND     [web01],\n";
+
+// Each kind of bad file gets its own message naming the file and line, exit
+// status 1, and leaves the output files as they were: absent or unchanged.
+TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
+    const BadInput cases[] = {
+        {"empty file", "", "bad.txt:1: missing header: the file is empty"},
+        {"no header", kLine,
+         "bad.txt:1: malformed header: expected \"from [YYYY/MM/DD hh:mm:ss:mmm] to [YYYY/MM/DD hh:mm:ss:mmm] HOST "
+         "(VERSION)\""},
+        {"header without its rule", "from [2026/12/01 08:00:00:000] to [2026/12/01 08:01:00:000] vm (v)\n",
+         "bad.txt:2: missing header: no row of \"-\" after line 1"},
+        {"rule of another length", "from [2026/12/01 08:00:00:000] to [2026/12/01 08:01:00:000] vm (v)\n---\n",
+         "bad.txt:2: malformed header: expected a row of \"-\" as long as line 1"},
+        {"impossible window date",
+         "from [2026/02/29 08:00:00:000] to [2026/12/01 08:01:00:000] vm (v)\n"
+         "------------------------------------------------------------------\n",
+         "bad.txt:1: invalid date-time \"2026/02/29 08:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
+        {"CR LF line ends", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\r\n"),
+         "bad.txt:3: line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i "
+         "'s/\\r$//' FILE"},
+        {"impossible date-time", withHeader(std::string(kLine) + "2026/12/01 24:00:00:000,UP            [web01],\n"),
+         "bad.txt:4: invalid date-time \"2026/12/01 24:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
+        {"date-time of another shape", withHeader("2026/12/01 08:00:01,ICMP SEND     [web01],\n"),
+         "bad.txt:3: invalid date-time \"2026/12/01 08:00:01\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
+        {"CSV form without the date-time column", withHeader("ICMP: web01(192.0.2.10): echo,\n"),
+         "bad.txt:3: no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\""},
+        {"CSV form without the text column", withHeader("2026/12/01 08:00:01:000,\n"),
+         "bad.txt:3: no text column: the line holds the date-time alone"},
+        {"MSG form line of another kind", withHeader(std::string(kLine) + "2026/12/01 08:00:02:000,ICMP: web01: x,\n"),
+         "bad.txt:4: not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
+         "date-time"},
+        {"line without its closing comma", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01]\n"),
+         "bad.txt:3: line does not end in \",\""},
+        {"overlong line", withHeader("2026/12/01 08:00:01:000,ICMP: " + std::string(1000, 'x') + ",\n"),
+         "bad.txt:3: line longer than 1022 characters"},
+        {"cut last line", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],"),
+         "bad.txt:3: the last line has no line feed (is the file cut short?)"},
+        {"NUL byte", withHeader(std::string("2026/12/01 08:00:01:000,ICMP: w\0b,\n", 36)),
+         "bad.txt:3: line holds a NUL byte"},
+    };
+    for (const BadInput& c : cases) {
+        put("bad.txt", c.bytes);
+        put("old.json", "kept");
+        const kvtest::RunResult result = report({"--html", "new.html", "--json", "old.json", "bad.txt"});
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, "kvlnreport: " + c.message + "\n") << c.name;
+        EXPECT_EQ(names(), (std::vector<std::string>{"bad.txt", "old.json"})) << c.name;
+        EXPECT_EQ(read("old.json"), "kept") << c.name;
+    }
+}
+
+TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
+    put("web01.txt", withHeader(kLine));
+    kvtest::makeDir(dir().file("folder"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"missing.txt"}, "missing.txt: cannot open: No such file or directory"},
+        {{"folder"}, "folder: cannot read: Is a directory"},
+        {{"--json", "web01.txt", "web01.txt"}, "web01.txt: is an input file; give the report another name"},
+        {{"--html", "no/such/dir/page.html", "web01.txt"},
+         "no/such/dir/page.html: cannot write: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const kvtest::RunResult result = report(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_EQ(result.err, "kvlnreport: " + c.message + "\n");
+        EXPECT_EQ(names(), (std::vector<std::string>{"folder", "web01.txt"}));
+    }
+    EXPECT_EQ(read("web01.txt"), withHeader(kLine));
+}
+
+TEST_F(ReportCommandTest, UsageErrorsShowTheUsage) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no input file given"},
+        {{"--pdf", "x"}, "unknown option '--pdf'"},
+        {{"web01.txt", "--html"}, "missing value for --html"},
+        {{"--json=", "web01.txt"}, "empty value for --json"},
+        {{"--json", "a", "--json=b", "web01.txt"}, "--json given twice"},
+        {{"--html", "a", "--json", "a", "web01.txt"}, "--html and --json name the same file"},
+    };
+    for (const auto& c : cases) {
+        const kvtest::RunResult result = report(c.first);
+        EXPECT_EQ(result.status, 2) << c.second;
+        EXPECT_EQ(result.err, "kvlnreport: " + c.second + "\n" + kvreport::kUsage);
+    }
+    EXPECT_EQ(report({"--help"}).out, kvreport::kUsage);
+}
+
+}  // namespace

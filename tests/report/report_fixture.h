@@ -1,0 +1,30 @@
+// End-to-end runs of the built kvlnreport in a scratch directory of their own.
+#ifndef REPORT_FIXTURE_H
+#define REPORT_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvtestsupport.h"
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    // Writes a file into the scratch directory and returns its name there.
+    std::string put(const std::string& name, const std::string& bytes) const;
+    // Runs kvlnreport with these arguments in the scratch directory.
+    kvtest::RunResult report(const std::vector<std::string>& arguments) const;
+    std::string read(const std::string& name) const { return kvtest::readFile(dir_.file(name)); }
+    bool has(const std::string& name) const { return kvtest::exists(dir_.file(name)); }
+    std::vector<std::string> names() const { return kvtest::listDir(dir_.path()); }
+    const kvtest::TempDir& dir() const { return dir_; }
+
+private:
+    kvtest::TempDir dir_;
+};
+
+// A kvlnscan header of the window from..to, machine vm.
+std::string reportHeader(const std::string& from, const std::string& to);
+
+#endif
