@@ -40,13 +40,18 @@ expect_file() {
 # particular no "kvlnscan.ini", which would switch plain runs to the CSV form.
 (cd "$prefix" && find . -type f | sort) >"$work/installed"
 expect_file "$work/installed" "the list of installed files" <<'EOF'
+./kvlnreport
 ./kvlnscan
 ./kvlnscan.ini.sample
 ./kvtracegen
+./share/bash-completion/completions/kvlnreport
+./share/bash-completion/completions/kvlnscan
+./share/bash-completion/completions/kvtracegen
+./share/man/man1/kvlnreport.1
 ./share/man/man1/kvlnscan.1
 ./share/man/man1/kvtracegen.1
 EOF
-for command in kvlnscan kvtracegen; do
+for command in kvlnscan kvlnreport kvtracegen; do
     [ -x "$prefix/$command" ] || fail "$command is not executable"
 done
 head -n 1 "$prefix/share/man/man1/kvlnscan.1" | grep -q '^\.TH KVLNSCAN 1 ' ||
@@ -112,6 +117,18 @@ kvlnscan: progress +------------------+
 kvlnscan: progress >>>>>>>>>>>>>>>>>>>> 100%
 kvlnscan: kvlnscan Ver 1.0 S
 EOF
+
+# The installed kvlnreport reads what the installed kvlnscan wrote.
+(cd "$work" && "$prefix/kvlnreport" "$prefix/db01.csv") >"$work/report" ||
+    fail "kvlnreport on the output of the run with -i"
+sed -n 1p "$work/report" | grep -qx "$prefix/db01.csv: db01(198.51.100.20), CSV form" ||
+    fail "kvlnreport did not report db01: $(sed -n 1p "$work/report")"
+
+# Each completion file, sourced by bash, completes its command.
+for command in kvlnscan kvlnreport kvtracegen; do
+    bash -c ". '$prefix/share/bash-completion/completions/$command'; complete -p $command" >/dev/null 2>&1 ||
+        fail "the completion file of $command does not define its completion"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "install_test: $failures check(s) failed" >&2
