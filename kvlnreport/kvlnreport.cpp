@@ -45,7 +45,9 @@ int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
             hosts.push_back(readHostFile(input));
         }
         writeOutputs(line, hosts);
-        out << summaryText(hosts) << std::flush;
+        if (!(out << summaryText(hosts) << std::flush)) {
+            throw OutputError("standard output: cannot write");
+        }
     } catch (const std::runtime_error& error) {
         err << kProgram << ": " << error.what() << "\n";
         return kExitFailure;
@@ -53,7 +55,7 @@ int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
         err << kProgram << ": out of memory\n";
         return kExitFailure;
     }
-    return out ? kExitSuccess : kExitFailure;
+    return kExitSuccess;
 }
 
 }  // namespace
