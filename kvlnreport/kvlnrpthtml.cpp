@@ -129,6 +129,17 @@ private:
                period.end.text + (period.ongoing ? " (ongoing)" : "") + ", " + formatDuration(period.duration());
     }
 
+    // One shape per period, numbered from 1 in its tooltip.
+    std::string periodShapes(const char* cssClass, const Lane& lane, const std::vector<Period>& periods,
+                             const char* what, const char* label) const {
+        std::string svg;
+        std::size_t index = 0;
+        for (const Period& period : periods) {
+            svg += shape(cssClass, lane, period.start.at, period.end.at, periodTooltip(what, ++index, period), label);
+        }
+        return svg;
+    }
+
     std::string statusLane() const {
         std::string svg = "<g class=\"lane status-lane\">\n" + laneName(kStatusLane);
         if (host_.unknown > 0 || host_.observed() == 0) {
@@ -139,24 +150,14 @@ private:
             svg += shape("up", kStatusLane, host_.unknown, span_, "observed " + formatDuration(host_.observed()) +
                                                                       ", availability " + availabilityText(host_));
         }
-        std::size_t index = 0;
-        for (const Period& outage : host_.outages) {
-            svg += shape("outage", kStatusLane, outage.start.at, outage.end.at,
-                         periodTooltip("outage", ++index, outage), "DOWN");
-        }
-        return svg + "</g>\n";
+        return svg + periodShapes("outage", kStatusLane, host_.outages, "outage", "DOWN") + "</g>\n";
     }
 
     std::string linkLane() const {
         std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
         svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) +
                "\" width=\"" + number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
-        std::size_t index = 0;
-        for (const Period& period : host_.linkDowns) {
-            svg += shape("link-down", kLinkLane, period.start.at, period.end.at,
-                         periodTooltip("link down", ++index, period), "link down");
-        }
-        return svg + "</g>\n";
+        return svg + periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link down") + "</g>\n";
     }
 
     // Polls and automatic recoveries as they fell into the window's bins.
