@@ -24,6 +24,10 @@ char copyTrcFile1[KVLNSCAN_PATH_SIZE];
 char copyTrcFile2[KVLNSCAN_PATH_SIZE];
 char workCsvFile[KVLNSCAN_PATH_SIZE];
 
+const char KVLNSCAN_TRACE_FILE_1[] = "KvPinger#1.trc";
+const char KVLNSCAN_TRACE_FILE_2[] = "KvPinger#2.trc";
+const char KVLNSCAN_NAME_PREFIX[] = "kvlnscan";
+
 // Built before main in this order, destroyed after it in reverse order.
 // Neither destructor touches a file: only _PostProc releases the lock.
 CKvExclusiveControl excctrl;
@@ -33,8 +37,6 @@ namespace {
 
 const char kLockFileName[] = "kvlnscan.lock";
 const char kUsageLine[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
-const char kTraceFile1[] = "KvPinger#1.trc";
-const char kTraceFile2[] = "KvPinger#2.trc";
 const mode_t kCreationMask = 066;
 
 void clearPath(char* path) { std::memset(path, 0, KVLNSCAN_PATH_SIZE); }
@@ -97,10 +99,10 @@ void stageTraces() {
     char source1[KVLNSCAN_PATH_SIZE];
     char source2[KVLNSCAN_PATH_SIZE];
     _GetTraceDir(traceDir, sizeof(traceDir));
-    buildTracePath(source1, kTraceFile1, traceDir);
+    buildTracePath(source1, KVLNSCAN_TRACE_FILE_1, traceDir);
     nameTempFile(copyTrcFile1, "1.trc");
     message.printProgress(CKvLnscanMessage::PROGRESS_10);
-    buildTracePath(source2, kTraceFile2, traceDir);
+    buildTracePath(source2, KVLNSCAN_TRACE_FILE_2, traceDir);
     nameTempFile(copyTrcFile2, "2.trc");
     message.printProgress(CKvLnscanMessage::PROGRESS_15);
 

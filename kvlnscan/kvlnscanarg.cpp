@@ -20,9 +20,7 @@ char cmdDir[KVLNSCAN_PATH_SIZE];
 
 namespace {
 
-const char* const kReservedOutputNames[] = {"KvPinger#1.trc", "KvPinger#2.trc"};
-// The lock, the settings file and the work files all have names that begin so.
-const char kOwnNamePrefix[] = "kvlnscan";
+const char* const kReservedOutputNames[] = {KVLNSCAN_TRACE_FILE_1, KVLNSCAN_TRACE_FILE_2};
 
 void resetOptions() {
     for (_OPTIONS& row : options) {
@@ -97,7 +95,7 @@ bool isValidOutputName(const char* name) {
             return false;
         }
     }
-    return !CKvStringUtil::isEqual(name, kOwnNamePrefix, static_cast<int>(sizeof(kOwnNamePrefix) - 1));
+    return !CKvStringUtil::isEqual(name, KVLNSCAN_NAME_PREFIX, static_cast<int>(std::strlen(KVLNSCAN_NAME_PREFIX)));
 }
 
 bool isReadableRegularFile(const char* path) {

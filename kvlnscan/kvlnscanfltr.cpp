@@ -137,7 +137,8 @@ void CKvHostTraceFilter::_setValidColumnList(const char* path, const char* mode)
     int rc = CKvProfileString::get(path, section, kColumnsKey, &values);
     bool taken = rc == CKvProfileString::FOUND && values.count() > 0;
     bool fallback = false;
-    bool ownSection = mode != nullptr && CKvStringUtil::isEqual(mode, kDefaultMode, 8);
+    bool ownSection =
+        mode != nullptr && CKvStringUtil::isEqual(mode, kDefaultMode, static_cast<int>(sizeof(kDefaultMode) - 1));
     if (!taken && mode != nullptr && !ownSection &&
         (rc == CKvProfileString::READ_BEFORE_SECTION || rc == CKvProfileString::NO_SECTION)) {
         rc = CKvProfileString::get(path, kDefaultMode, kColumnsKey, &values);
@@ -214,8 +215,8 @@ void CKvHostTraceFilter::_writeHeader() {
     // The line feed is added after formatting, so that a cut line keeps it.
     // Overlong fields are cut on purpose; only a failed format empties the line.
     char line[kBufferSize] = {};
-    if (std::snprintf(line, sizeof(line) - 1, "from [%s] to [%s] %s (%s %s %s)", from, to, host, "kvlnscan",
-                      "Ver 1.0", "S") < 0) {
+    if (std::snprintf(line, sizeof(line) - 1, "from [%s] to [%s] %s (%s)", from, to, host, KVLNSCANMSG_VERSION) <
+        0) {
         line[0] = '\0';
     }
     size_t width = std::strlen(line);

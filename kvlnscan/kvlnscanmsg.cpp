@@ -6,9 +6,11 @@
 
 #include "corekiterr.h"
 #include "corekitutil.h"
+#include "kvversion.h"
 
 const char KVLNSCANMSG_LABEL_HISTORY[] = "history";
 const char KVLNSCANMSG_LABEL_TEMPORARY[] = "temporary file";
+const char KVLNSCANMSG_VERSION[] = "kvlnscan Ver " KVLNSCAN_VERSION " S";
 
 // Built before main in this order and destroyed after it in reverse order.
 CKvMessageFormat KVLNSCANMSG_0000IM("success.");
@@ -117,7 +119,7 @@ void CKvLnscanMessage::printProgress(ProgressPhase phase) {
 
 void CKvLnscanMessage::endProgress() { std::printf(" %d%%\n", static_cast<int>(_progress)); }
 
-void CKvLnscanMessage::printVersion() { std::printf("%s%s %s %s\n", kPrefix, "kvlnscan", "Ver 1.0", "S"); }
+void CKvLnscanMessage::printVersion() { std::printf("%s%s\n", kPrefix, KVLNSCANMSG_VERSION); }
 
 void CKvLnscanMessage::addMessage(const char* text) { addMessage(text, true); }
 

@@ -33,6 +33,10 @@ private:
 extern const char KVLNSCANMSG_LABEL_HISTORY[];
 extern const char KVLNSCANMSG_LABEL_TEMPORARY[];
 
+// How the command names itself and its version, in the version line and in
+// the first header line of every output file.
+extern const char KVLNSCANMSG_VERSION[];
+
 extern CKvMessageFormat KVLNSCANMSG_0000IM;
 extern CKvMessageFormat KVLNSCANMSG_0001EM;
 extern CKvMessageFormat KVLNSCANMSG_0002EM;

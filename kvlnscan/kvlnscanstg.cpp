@@ -16,7 +16,6 @@ using Err = CKvToolException;
 
 namespace {
 
-const char kTempPrefix[] = "kvlnscan";
 // How often the pair of trace files is copied before a run gives up on a
 // monitor that keeps rotating them.
 const int kMaxStagings = 3;
@@ -58,7 +57,7 @@ bool buildTempPath(char* path, int size, const char* dir, const char* suffix, un
     char stamp[16];
     char name[KVLNSCAN_PATH_SIZE];
     CKvDateTimeUtil::getSysDateTimeString(stamp, sizeof(stamp));
-    CKvStringUtil::copy(name, sizeof(name), kTempPrefix);
+    CKvStringUtil::copy(name, sizeof(name), KVLNSCAN_NAME_PREFIX);
     CKvStringUtil::append(name, sizeof(name), stamp);
     for (unsigned int i = 0; i < underscores; ++i) {
         CKvStringUtil::appendChar(name, sizeof(name), '_');

@@ -206,7 +206,7 @@ int CKvTraceConverter::_writeRecords(int kind, const char* output) {
             }
             throw;
         }
-        if (_record.kind == KIND_TEXT) {
+        if (_record.kind == TraceFormat::KIND_TEXT) {
             _writeLine(_makeCSVRecord(line, sizeof(line)), output);
             ++count;
         }
@@ -250,7 +250,7 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
         CKvStringUtil::append(buffer, capacity, columns);
         length = std::strlen(buffer);
     }
-    if (length < size - 1 && _record.kind == KIND_TEXT && _text != nullptr) {
+    if (length < size - 1 && _record.kind == TraceFormat::KIND_TEXT && _text != nullptr) {
         length = _appendCleanText(buffer, capacity, length);
     }
     if (length < size - 1) {

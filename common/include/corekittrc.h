@@ -1,58 +1,17 @@
-// Reader of the host monitor's binary trace files.
-//
-// A trace file is a 36-byte file header followed by records laid back to back.
-// A record is a 64-byte header and, when its text length L is not 0, a text
-// area of L bytes padded with NULs to a multiple of 4, then a 4-byte trailer
-// that begins with "END". The records end at the first header whose marker is
-// 0 or at the end of the file. Every integer is big-endian and is decoded byte
-// by byte, so the reader gives the same values on hosts of either byte order.
+// Reader of the host monitor's binary trace files: it checks a file's header
+// and hands out its records one at a time, in file order. The format, and how
+// a reader treats a file that the monitor is still writing, are described in
+// docs/trace-format.md; the layout in code is corekittrcfmt.h.
 #ifndef COREKITTRC_H
 #define COREKITTRC_H
 
 #include <cstdint>
 
 #include "corekitfile.h"
-
-// The file header as stored; nothing in it is an integer.
-struct TraceFileHeader {
-    char magic[2];           // "TR"
-    char reserved[10];       // not read
-    char componentName[16];  // writing component, compared on its leading bytes
-    char osName[8];          // operating system, compared on its leading bytes
-};
-
-struct TraceTimestamp {
-    std::uint16_t year;
-    std::uint16_t month;
-    std::uint16_t unused;
-    std::uint16_t day;
-    std::uint16_t hour;
-    std::uint16_t minute;
-    std::uint16_t second;
-    std::uint16_t millisecond;
-};
-
-// A record header with its integers decoded to host values.
-struct TraceRecordHeader {
-    std::uint32_t marker;  // 0 ends the records
-    std::uint32_t reserved04;
-    std::uint32_t word08;
-    TraceTimestamp timestamp;
-    std::uint32_t word28;
-    std::uint32_t word32;
-    char label[12];  // NUL-terminated only when shorter than 12
-    std::uint32_t word48;
-    std::uint32_t kind;
-    std::uint32_t textLength;
-    std::uint32_t word60;
-};
+#include "corekittrcfmt.h"
 
 class CKvTraceReader {
 public:
-    static const int FILE_HEADER_SIZE = 36;
-    static const int RECORD_HEADER_SIZE = 64;
-    static const std::uint32_t KIND_TEXT = 2;
-
     CKvTraceReader();
     virtual ~CKvTraceReader();
     CKvTraceReader(const CKvTraceReader&) = delete;

@@ -102,7 +102,7 @@ TEST_F(StagingTest, DamagedTracesAreReportedByTheirRole) {
     kvtrace::Record claimsTooMuch = record(kOlder, 0, 1);
     claimsTooMuch.storedTextLength = 0xFFFFFFF0u;
     kvtrace::TraceFile otherComponent;
-    otherComponent.header.component = "Other";
+    otherComponent.header.componentName = "Other";
     otherComponent.records = {record(kOlder, 0, 1)};
 
     writeTrace(1, {badTrailer});

@@ -80,8 +80,8 @@ std::string headerBytes() { return kvtrace::renderFileHeader(FileHeader()); }
 
 FileHeader headerNaming(const std::string& component, const std::string& os) {
     FileHeader header;
-    header.component = component;
-    header.os = os;
+    header.componentName = component;
+    header.osName = os;
     return header;
 }
 

@@ -375,7 +375,7 @@ TEST_F(StagingTest, MakeCsvConvertsCopyTwoThenCopyOne) {
 
 TEST_F(StagingTest, MakeCsvPassesConversionFailuresOn) {
     kvtrace::TraceFile other;
-    other.header.component = "KvOther";
+    other.header.componentName = "KvOther";
     kvtest::writeFile(dir.file("copy2.trc"), kvtrace::renderFile(other));
     setPath(copyTrcFile2, dir.file("copy2.trc"));
     setPath(copyTrcFile1, dir.file("copy1.trc"));

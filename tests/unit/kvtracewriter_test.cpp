@@ -129,7 +129,7 @@ TEST(TraceLayout, FileHeaderGoldenBytes) {
 TEST(TraceLayout, RecordGoldenBytesPutEveryFieldBigEndianAtItsOffset) {
     Record record;
     record.marker = 0x01020304;
-    record.word04 = 0x05060708;
+    record.reserved04 = 0x05060708;
     record.word08 = 0x090A0B0C;
     record.timestamp = at(2026, 12, 31, 23, 59, 58, 999);
     record.timestamp.unused = 0xABCD;
@@ -184,8 +184,8 @@ TEST(TraceLayout, FileConcatenatesHeaderRecordsAndTail) {
 TEST(TraceDamage, FileHeaderFieldsAreWrittenAsGivenAndCut) {
     kvtrace::FileHeader header;
     header.magic = "XYZ";
-    header.component = "KvPonger-with-a-long-name";
-    header.os = "LINUX-X";
+    header.componentName = "KvPonger-with-a-long-name";
+    header.osName = "LINUX-X";
     const std::string bytes = kvtrace::renderFileHeader(header);
     ASSERT_EQ(bytes.size(), kvtrace::kFileHeaderSize);
     EXPECT_EQ(bytes.substr(0, 2), "XY");

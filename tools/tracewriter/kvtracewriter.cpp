@@ -12,25 +12,11 @@
 
 namespace kvtrace {
 
+namespace fmt = TraceFormat;
+
 namespace {
 
-constexpr std::size_t kMagicSize = 2;
-constexpr std::size_t kUnusedHeaderSize = 10;
-constexpr std::size_t kComponentSize = 16;
-constexpr std::size_t kOsSize = 8;
-constexpr std::size_t kLabelSize = 12;
 constexpr std::size_t kWriteBufferSize = 1 << 20;
-
-void putU16(std::string& out, std::uint16_t value) {
-    out.push_back(static_cast<char>(value >> 8));
-    out.push_back(static_cast<char>(value & 0xFFu));
-}
-
-void putU32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-    }
-}
 
 std::string fitted(const std::string& value, std::size_t size, char fill = '\0') {
     std::string field = value.substr(0, size);
@@ -38,11 +24,25 @@ std::string fitted(const std::string& value, std::size_t size, char fill = '\0')
     return field;
 }
 
-void putTimestamp(std::string& out, const Timestamp& time) {
-    for (std::uint16_t part : {time.year, time.month, time.unused, time.day, time.hour,
-                               time.minute, time.second, time.millisecond}) {
-        putU16(out, part);
-    }
+void putText(unsigned char* header, fmt::Field field, const std::string& value) {
+    const std::string bytes = fitted(value, field.size);
+    std::memcpy(header + field.offset, bytes.data(), field.size);
+}
+
+void putTimestamp(unsigned char* header, const Timestamp& time) {
+    fmt::put16(header, fmt::YEAR, time.year);
+    fmt::put16(header, fmt::MONTH, time.month);
+    fmt::put16(header, fmt::TIMESTAMP_UNUSED, time.unused);
+    fmt::put16(header, fmt::DAY, time.day);
+    fmt::put16(header, fmt::HOUR, time.hour);
+    fmt::put16(header, fmt::MINUTE, time.minute);
+    fmt::put16(header, fmt::SECOND, time.second);
+    fmt::put16(header, fmt::MILLISECOND, time.millisecond);
+}
+
+template <std::size_t N>
+std::string bytesOf(const unsigned char (&header)[N]) {
+    return std::string(reinterpret_cast<const char*>(header), N);
 }
 
 }  // namespace
@@ -55,35 +55,34 @@ bool operator==(const Timestamp& a, const Timestamp& b) {
 
 bool operator!=(const Timestamp& a, const Timestamp& b) { return !(a == b); }
 
-std::size_t paddedTextSize(std::size_t textSize) { return (textSize + 3) / 4 * 4; }
+std::size_t paddedTextSize(std::size_t textSize) { return static_cast<std::size_t>(fmt::paddedTextSize(textSize)); }
 
 std::uint32_t storedTextLength(const Record& record) {
     return record.storedTextLength.value_or(static_cast<std::uint32_t>(record.text.size()));
 }
 
 std::string renderFileHeader(const FileHeader& header) {
-    std::string out = fitted(header.magic, kMagicSize);
-    out += std::string(kUnusedHeaderSize, '\0');
-    out += fitted(header.component, kComponentSize);
-    out += fitted(header.os, kOsSize);
-    return out;
+    unsigned char out[fmt::FILE_HEADER_SIZE] = {};
+    putText(out, fmt::MAGIC, header.magic);
+    putText(out, fmt::COMPONENT_NAME, header.componentName);
+    putText(out, fmt::OS_NAME, header.osName);
+    return bytesOf(out);
 }
 
 std::string renderRecordHeader(const Record& record) {
-    std::string out;
-    out.reserve(kRecordHeaderSize);
-    putU32(out, record.marker);
-    putU32(out, record.word04);
-    putU32(out, record.word08);
+    unsigned char out[fmt::RECORD_HEADER_SIZE] = {};
+    fmt::put32(out, fmt::MARKER, record.marker);
+    fmt::put32(out, fmt::RESERVED04, record.reserved04);
+    fmt::put32(out, fmt::WORD08, record.word08);
     putTimestamp(out, record.timestamp);
-    putU32(out, record.word28);
-    putU32(out, record.word32);
-    out += fitted(record.label, kLabelSize);
-    putU32(out, record.word48);
-    putU32(out, record.kind);
-    putU32(out, storedTextLength(record));
-    putU32(out, record.word60);
-    return out;
+    fmt::put32(out, fmt::WORD28, record.word28);
+    fmt::put32(out, fmt::WORD32, record.word32);
+    putText(out, fmt::LABEL, record.label);
+    fmt::put32(out, fmt::WORD48, record.word48);
+    fmt::put32(out, fmt::KIND, record.kind);
+    fmt::put32(out, fmt::TEXT_LENGTH, storedTextLength(record));
+    fmt::put32(out, fmt::WORD60, record.word60);
+    return bytesOf(out);
 }
 
 std::string renderRecord(const Record& record) {

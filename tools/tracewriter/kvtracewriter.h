@@ -1,10 +1,6 @@
-// Writer of host-monitor trace files, for tests, demos and benchmarks.
-//
-// Layout written (every integer big-endian):
-//   file header, 36 bytes: "TR", 10 unused bytes, component name (16 bytes,
-//   NUL-padded), OS name (8 bytes, NUL-padded);
-//   records back to back: a 64-byte header and, when the text length L is not
-//   0, the text NUL-padded to a multiple of 4 and a 4-byte trailer "END\0".
+// Writer of host-monitor trace files, for tests, demos and benchmarks. It
+// lays the fields out as corekittrcfmt.h says, under the same names as the
+// reader; docs/trace-format.md describes the format.
 //
 // Every field of the descriptions below is written as given, so damaged files
 // are built by changing a field: a wrong magic or name, a zero marker, a
@@ -28,12 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "corekittrcfmt.h"
+
 namespace kvtrace {
 
-constexpr std::size_t kFileHeaderSize = 36;
-constexpr std::size_t kRecordHeaderSize = 64;
-constexpr std::size_t kTrailerSize = 4;
-constexpr std::uint32_t kKindText = 2;
+constexpr std::size_t kFileHeaderSize = TraceFormat::FILE_HEADER_SIZE;
+constexpr std::size_t kRecordHeaderSize = TraceFormat::RECORD_HEADER_SIZE;
+constexpr std::size_t kTrailerSize = TraceFormat::TRAILER_SIZE;
+constexpr std::uint32_t kKindText = TraceFormat::KIND_TEXT;
 
 struct Timestamp {
     std::uint16_t year = 2026;
@@ -51,19 +49,19 @@ bool operator!=(const Timestamp& a, const Timestamp& b);
 
 // Strings longer than their field are cut, shorter ones NUL-padded.
 struct FileHeader {
-    std::string magic = "TR";
-    std::string component = "KvPinger";
-    std::string os = "UNIX";
+    std::string magic = TraceFormat::MAGIC_TEXT;
+    std::string componentName = "KvPinger";
+    std::string osName = "UNIX";
 };
 
 struct Record {
     std::uint32_t marker = 1;  // 0 ends the records for a reader
-    std::uint32_t word04 = 0;
+    std::uint32_t reserved04 = 0;
     std::uint32_t word08 = 0;
     Timestamp timestamp;
     std::uint32_t word28 = 0;
     std::uint32_t word32 = 0;
-    std::string label = "kvpinger";  // 12 bytes: NUL-terminated only if shorter
+    std::string label = "kvpinger";  // NUL-terminated only if shorter than its field
     std::uint32_t word48 = 0;
     std::uint32_t kind = kKindText;
     std::string text;
@@ -71,7 +69,7 @@ struct Record {
     // length; the text area and trailer are still laid out for the real text.
     std::optional<std::uint32_t> storedTextLength;
     std::uint32_t word60 = 0;
-    std::string trailer = std::string("END\0", kTrailerSize);  // fitted to 4 bytes
+    std::string trailer = TraceFormat::TRAILER_MARK;  // fitted to the trailer's bytes
     char padding = '\0';
 };
 

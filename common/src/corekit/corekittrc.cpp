@@ -8,41 +8,52 @@
 
 using Err = CKvToolException;
 
+namespace fmt = TraceFormat;
+
 namespace {
 
-std::uint16_t decode16(const unsigned char* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t decode32(const unsigned char* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+void decodeTimestamp(const unsigned char* raw, TraceTimestamp* t) {
+    t->year = fmt::get16(raw, fmt::YEAR);
+    t->month = fmt::get16(raw, fmt::MONTH);
+    t->unused = fmt::get16(raw, fmt::TIMESTAMP_UNUSED);
+    t->day = fmt::get16(raw, fmt::DAY);
+    t->hour = fmt::get16(raw, fmt::HOUR);
+    t->minute = fmt::get16(raw, fmt::MINUTE);
+    t->second = fmt::get16(raw, fmt::SECOND);
+    t->millisecond = fmt::get16(raw, fmt::MILLISECOND);
 }
 
 void decodeRecordHeader(const unsigned char* raw, TraceRecordHeader* record) {
-    record->marker = decode32(raw + 0);
-    record->reserved04 = decode32(raw + 4);
-    record->word08 = decode32(raw + 8);
-    TraceTimestamp& t = record->timestamp;
-    t.year = decode16(raw + 12);
-    t.month = decode16(raw + 14);
-    t.unused = decode16(raw + 16);
-    t.day = decode16(raw + 18);
-    t.hour = decode16(raw + 20);
-    t.minute = decode16(raw + 22);
-    t.second = decode16(raw + 24);
-    t.millisecond = decode16(raw + 26);
-    record->word28 = decode32(raw + 28);
-    record->word32 = decode32(raw + 32);
-    std::memcpy(record->label, raw + 36, sizeof(record->label));
-    record->word48 = decode32(raw + 48);
-    record->kind = decode32(raw + 52);
-    record->textLength = decode32(raw + 56);
-    record->word60 = decode32(raw + 60);
+    record->marker = fmt::get32(raw, fmt::MARKER);
+    record->reserved04 = fmt::get32(raw, fmt::RESERVED04);
+    record->word08 = fmt::get32(raw, fmt::WORD08);
+    decodeTimestamp(raw, &record->timestamp);
+    record->word28 = fmt::get32(raw, fmt::WORD28);
+    record->word32 = fmt::get32(raw, fmt::WORD32);
+    std::memcpy(record->label, raw + fmt::LABEL.offset, fmt::LABEL.size);
+    record->word48 = fmt::get32(raw, fmt::WORD48);
+    record->kind = fmt::get32(raw, fmt::KIND);
+    record->textLength = fmt::get32(raw, fmt::TEXT_LENGTH);
+    record->word60 = fmt::get32(raw, fmt::WORD60);
 }
 
-bool leadingBytesEqual(const char* field, const char* expected) {
-    return expected == nullptr || std::strncmp(field, expected, std::strlen(expected)) == 0;
+void decodeFileHeader(const unsigned char* raw, TraceFileHeader* header) {
+    std::memcpy(header->magic, raw + fmt::MAGIC.offset, fmt::MAGIC.size);
+    std::memcpy(header->reserved, raw + fmt::FILE_RESERVED.offset, fmt::FILE_RESERVED.size);
+    std::memcpy(header->componentName, raw + fmt::COMPONENT_NAME.offset, fmt::COMPONENT_NAME.size);
+    std::memcpy(header->osName, raw + fmt::OS_NAME.offset, fmt::OS_NAME.size);
+}
+
+// A name field need not be NUL-terminated: it is compared within its own
+// bytes, on as many leading bytes as the expected name has.
+template <std::size_t N>
+bool leadingBytesEqual(const char (&field)[N], const char* expected) {
+    if (expected == nullptr) {
+        return true;
+    }
+    char name[N + 1] = {};
+    std::memcpy(name, field, N);
+    return std::strncmp(name, expected, std::strlen(expected)) == 0;
 }
 
 }  // namespace
@@ -70,8 +81,8 @@ void CKvTraceReader::initialize(const char* path, const char* component, const c
 }
 
 void CKvTraceReader::_readHeader(const char* path, const char* component, const char* osName) {
-    unsigned char raw[FILE_HEADER_SIZE];
-    if (_read(raw, 1, FILE_HEADER_SIZE) < static_cast<unsigned int>(FILE_HEADER_SIZE)) {
+    unsigned char raw[fmt::FILE_HEADER_SIZE];
+    if (_read(raw, 1, sizeof(raw)) < sizeof(raw)) {
         // A live file this short was just created: its header is still to come.
         if (_live) {
             _cut = true;
@@ -79,15 +90,10 @@ void CKvTraceReader::_readHeader(const char* path, const char* component, const 
         }
         throw Err(__FILE__, __LINE__, 0, Err::FILE_TYPE, path, nullptr);
     }
-    _offset = FILE_HEADER_SIZE;
-    std::memcpy(&_header, raw, sizeof(_header));
-    // The name fields need not be NUL-terminated: compare within their own bytes.
-    char componentName[sizeof(_header.componentName) + 1] = {};
-    char os[sizeof(_header.osName) + 1] = {};
-    std::memcpy(componentName, _header.componentName, sizeof(_header.componentName));
-    std::memcpy(os, _header.osName, sizeof(_header.osName));
-    bool valid = std::memcmp(_header.magic, "TR", 2) == 0 &&
-                 leadingBytesEqual(componentName, component) && leadingBytesEqual(os, osName);
+    _offset = fmt::FILE_HEADER_SIZE;
+    decodeFileHeader(raw, &_header);
+    bool valid = std::memcmp(_header.magic, fmt::MAGIC_TEXT, fmt::MAGIC.size) == 0 &&
+                 leadingBytesEqual(_header.componentName, component) && leadingBytesEqual(_header.osName, osName);
     if (!valid) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_TYPE, path, nullptr);
     }
@@ -108,11 +114,11 @@ bool CKvTraceReader::nextRecord() {
 }
 
 bool CKvTraceReader::_readRecordHeader() {
-    unsigned char raw[RECORD_HEADER_SIZE];
-    if (_read(raw, 1, RECORD_HEADER_SIZE) < static_cast<unsigned int>(RECORD_HEADER_SIZE)) {
+    unsigned char raw[fmt::RECORD_HEADER_SIZE];
+    if (_read(raw, 1, sizeof(raw)) < sizeof(raw)) {
         return false;
     }
-    _offset += RECORD_HEADER_SIZE;
+    _offset += sizeof(raw);
     decodeRecordHeader(raw, &_record);
     return _record.marker != 0;
 }
@@ -121,8 +127,10 @@ bool CKvTraceReader::_readRecordHeader() {
 // trailer, so the whole of it is read in 4-byte items with one call. False
 // when a live file ends inside them.
 bool CKvTraceReader::_readText() {
-    const std::uint64_t padded = (static_cast<std::uint64_t>(_record.textLength) + 3) & ~std::uint64_t{3};
-    const std::uint64_t length = padded + 4;
+    static_assert(fmt::TEXT_ALIGNMENT == fmt::TRAILER_SIZE, "text area and trailer are read in items of one size");
+    const int itemSize = static_cast<int>(fmt::TRAILER_SIZE);
+    const std::uint64_t padded = fmt::paddedTextSize(_record.textLength);
+    const std::uint64_t length = padded + fmt::TRAILER_SIZE;
     if (!_isInFile(length)) {
         return _endAtCut(__LINE__);
     }
@@ -131,12 +139,12 @@ bool CKvTraceReader::_readText() {
         throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
     }
     std::memset(_text, 0, static_cast<size_t>(length));
-    const int items = static_cast<int>(length / 4);
-    if (_read(_text, 4, items) < static_cast<unsigned int>(items)) {
+    const int items = static_cast<int>(length / fmt::TRAILER_SIZE);
+    if (_read(_text, itemSize, items) < static_cast<unsigned int>(items)) {
         return _endAtCut(__LINE__);
     }
     _offset += length;
-    if (std::memcmp(_text + padded, "END", 3) != 0) {
+    if (std::memcmp(_text + padded, fmt::TRAILER_MARK, fmt::TRAILER_MARK_SIZE) != 0) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_ETC);
     }
     _text[padded] = '\0';
