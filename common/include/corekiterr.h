@@ -6,37 +6,45 @@
 #ifndef COREKITERR_H
 #define COREKITERR_H
 
+// The error types: each name with its code. The enumeration and the names
+// that toString prints are both made from this one list, so they cannot
+// drift apart. The codes fall into groups (2-3 system, 4-7 process, 8-20
+// file, 22-28 the Windows file interface); codes 1 and 21 sit between the
+// groups and have no name.
+#define COREKIT_ERROR_TYPES(X) \
+    X(DEFAULT, 0)              \
+    X(SYS_MEMORY, 2)           \
+    X(SYS_ETC, 3)              \
+    X(PROC_ARGUMENT, 4)        \
+    X(PROC_EXCLUSIVE, 5)       \
+    X(PROC_INIT, 6)            \
+    X(PROC_ETC, 7)             \
+    X(FILE_IO, 8)              \
+    X(FILE_INIT, 9)            \
+    X(FILE_OPEN, 10)           \
+    X(FILE_CLOSE, 11)          \
+    X(FILE_READ, 12)           \
+    X(FILE_WRITE, 13)          \
+    X(FILE_TYPE, 14)           \
+    X(FILE_PATH, 15)           \
+    X(FILE_CREATE, 16)         \
+    X(FILE_REMOVE, 17)         \
+    X(FILE_SEEK, 18)           \
+    X(FILE_LF, 19)             \
+    X(FILE_ETC, 20)            \
+    X(WIN32_OPEN, 22)          \
+    X(WIN32_CLOSE, 23)         \
+    X(WIN32_READ, 24)          \
+    X(WIN32_WRITE, 25)         \
+    X(WIN32_TYPE, 26)          \
+    X(WIN32_MEMORY, 27)        \
+    X(WIN32_ETC, 28)
+
 class CKvToolException {
 public:
-    enum ErrorType {
-        DEFAULT = 0,
-        SYS_MEMORY = 2,
-        SYS_ETC = 3,
-        PROC_ARGUMENT = 4,
-        PROC_EXCLUSIVE = 5,
-        PROC_INIT = 6,
-        PROC_ETC = 7,
-        FILE_IO = 8,
-        FILE_INIT = 9,
-        FILE_OPEN = 10,
-        FILE_CLOSE = 11,
-        FILE_READ = 12,
-        FILE_WRITE = 13,
-        FILE_TYPE = 14,
-        FILE_PATH = 15,
-        FILE_CREATE = 16,
-        FILE_REMOVE = 17,
-        FILE_SEEK = 18,
-        FILE_LF = 19,
-        FILE_ETC = 20,
-        WIN32_OPEN = 22,
-        WIN32_CLOSE = 23,
-        WIN32_READ = 24,
-        WIN32_WRITE = 25,
-        WIN32_TYPE = 26,
-        WIN32_MEMORY = 27,
-        WIN32_ETC = 28
-    };
+#define COREKIT_ERROR_TYPE_ENUMERATOR(name, code) name = code,
+    enum ErrorType { COREKIT_ERROR_TYPES(COREKIT_ERROR_TYPE_ENUMERATOR) };
+#undef COREKIT_ERROR_TYPE_ENUMERATOR
 
     static const int SOURCE_SIZE = 256;
     static const int DETAIL_SIZE = 1024;
@@ -68,6 +76,14 @@ public:
     int getErrno() const;
 
     static char* _getErrTypeStr(char* buffer, int size, int type);
+
+    // Raise a caught exception again from the catching site: the new one
+    // names the given source and line and keeps the cause's errno, detail
+    // and message, with the type given (raiseAs) or the message given
+    // (raiseWith) in place of the cause's.
+    [[noreturn]] static void raiseAs(const char* source, long line, CKvToolException& cause, int type);
+    [[noreturn]] static void raiseWith(const char* source, long line, CKvToolException& cause,
+                                       const char* message);
 
 private:
     void _clear();

@@ -41,6 +41,9 @@ protected:
 
 private:
     void _openAndWriteHeader();
+    // Closes both files once every record is written; a failure to close the
+    // output is raised from the frame.
+    void _closeAfterRecords();
     bool _readLine(char* line);
     void _writeRecord(const char* line);
 };

@@ -7,15 +7,24 @@
 
 namespace {
 
-// Indexed by error type code; codes 1 and 21 sit between groups and have no name.
-const char* const kTypeNames[] = {
-    "DEFAULT",     "",           "SYS_MEMORY",   "SYS_ETC",     "PROC_ARGUMENT", "PROC_EXCLUSIVE",
-    "PROC_INIT",   "PROC_ETC",   "FILE_IO",      "FILE_INIT",   "FILE_OPEN",     "FILE_CLOSE",
-    "FILE_READ",   "FILE_WRITE", "FILE_TYPE",    "FILE_PATH",   "FILE_CREATE",   "FILE_REMOVE",
-    "FILE_SEEK",   "FILE_LF",    "FILE_ETC",     "",            "WIN32_OPEN",    "WIN32_CLOSE",
-    "WIN32_READ",  "WIN32_WRITE", "WIN32_TYPE",  "WIN32_MEMORY", "WIN32_ETC",
+struct TypeName {
+    int type;
+    const char* name;
 };
-const int kTypeCount = static_cast<int>(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
+
+#define COREKIT_ERROR_TYPE_NAME(name, code) {CKvToolException::name, #name},
+const TypeName kTypeNames[] = {COREKIT_ERROR_TYPES(COREKIT_ERROR_TYPE_NAME)};
+#undef COREKIT_ERROR_TYPE_NAME
+
+// Empty for a code without a name.
+const char* nameOf(int type) {
+    for (const TypeName& entry : kTypeNames) {
+        if (entry.type == type) {
+            return entry.name;
+        }
+    }
+    return "";
+}
 
 void setText(char* field, int size, const char* text) {
     std::memset(field, 0, static_cast<size_t>(size));
@@ -95,10 +104,20 @@ char* CKvToolException::_getErrTypeStr(char* buffer, int size, int type) {
         return buffer;
     }
     std::memset(buffer, 0, static_cast<size_t>(size));
-    if (type >= 0 && type < kTypeCount) {
-        CKvStringUtil::copy(buffer, size, kTypeNames[type]);
-    }
+    CKvStringUtil::copy(buffer, size, nameOf(type));
     return buffer;
+}
+
+void CKvToolException::raiseAs(const char* source, long line, CKvToolException& cause, int type) {
+    CKvToolException error(source, line, cause);
+    error.setType(type);
+    throw error;
+}
+
+void CKvToolException::raiseWith(const char* source, long line, CKvToolException& cause, const char* message) {
+    CKvToolException error(source, line, cause);
+    error.setMessage(message);
+    throw error;
 }
 
 void CKvToolException::_clear() {

@@ -8,12 +8,36 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "corekiterr.h"
 #include "corekitsig.h"
 #include "corekitutil.h"
 
 using Err = CKvToolException;
+
+namespace {
+
+// A copy tells its two sides apart by the error type: whatever goes wrong
+// with the source is a read failure, whatever goes wrong with the
+// destination a write failure.
+unsigned int readChunk(CKvFileAccess& source, char* buffer, int size) {
+    try {
+        return source.read(buffer, 1, size);
+    } catch (CKvToolException& e) {
+        Err::raiseAs(__FILE__, __LINE__, e, Err::FILE_READ);
+    }
+}
+
+void writeChunk(CKvFileAccess& destination, char* buffer, unsigned int size) {
+    try {
+        destination.write(buffer, 1, static_cast<int>(size));
+    } catch (CKvToolException& e) {
+        Err::raiseAs(__FILE__, __LINE__, e, Err::FILE_WRITE);
+    }
+}
+
+}  // namespace
 
 CKvFileAccess::CKvFileAccess() : _exists(false), _type(TYPE_NONE), _stream(nullptr), _buffer(nullptr) {
     std::memset(_path, 0, sizeof(_path));
@@ -175,14 +199,10 @@ void CKvFileAccess::deletePath(FileType type) {
     if (type != TYPE_FILE && type != TYPE_DIRECTORY && type != TYPE_OTHER) {
         target = _type;
     }
-    try {
-        if (target == TYPE_FILE) {
-            _deleteFile();
-        } else if (target == TYPE_DIRECTORY) {
-            _deleteDir();
-        }
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), Err::FILE_REMOVE, e.getDetail(), e.getMessage());
+    if (target == TYPE_FILE) {
+        _deleteFile();
+    } else if (target == TYPE_DIRECTORY) {
+        _deleteDir();
     }
 }
 
@@ -236,35 +256,21 @@ void CKvFileAccess::_deleteDir() {
 }
 
 void CKvFileAccess::_copyData(CKvFileAccess* destination, long chunkSize) {
-    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(chunkSize)));
+    std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(std::malloc(static_cast<size_t>(chunkSize))),
+                                                       &std::free);
     if (buffer == nullptr) {
         throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
     }
-    try {
-        const int chunk = static_cast<int>(chunkSize);
-        unsigned int got = 0;
-        do {
-            CKvInterruption::check();
-            std::memset(buffer, 0, static_cast<size_t>(chunkSize));
-            try {
-                got = read(buffer, 1, chunk);
-            } catch (CKvToolException& e) {
-                throw Err(__FILE__, __LINE__, e.getErrno(), Err::FILE_READ, e.getDetail(), e.getMessage());
-            }
-            if (got > 0) {
-                try {
-                    destination->write(buffer, 1, static_cast<int>(got));
-                } catch (CKvToolException& e) {
-                    throw Err(__FILE__, __LINE__, e.getErrno(), Err::FILE_WRITE, e.getDetail(),
-                              e.getMessage());
-                }
-            }
-        } while (got == static_cast<unsigned int>(chunk));
-    } catch (CKvToolException&) {
-        std::free(buffer);
-        throw;
-    }
-    std::free(buffer);
+    const int chunk = static_cast<int>(chunkSize);
+    unsigned int got = 0;
+    do {
+        CKvInterruption::check();
+        std::memset(buffer.get(), 0, static_cast<size_t>(chunkSize));
+        got = readChunk(*this, buffer.get(), chunk);
+        if (got > 0) {
+            writeChunk(*destination, buffer.get(), got);
+        }
+    } while (got == static_cast<unsigned int>(chunk));
 }
 
 void CKvFileAccess::_requireStream() const {

@@ -10,17 +10,6 @@
 
 using Err = CKvToolException;
 
-namespace {
-
-// Re-raises the cause from this frame, keeping its contents but its type.
-[[noreturn]] void raiseAs(long line, CKvToolException& cause, int type) {
-    Err error(__FILE__, line, cause);
-    error.setType(type);
-    throw error;
-}
-
-}  // namespace
-
 CKvAbsCSVFilter::CKvAbsCSVFilter() = default;
 
 CKvAbsCSVFilter::~CKvAbsCSVFilter() { _close(false); }
@@ -35,15 +24,19 @@ int CKvAbsCSVFilter::execute(const char* input, const char* output) {
     try {
         _openAndWriteHeader();
         int count = _writeData();
-        try {
-            _close(true);
-        } catch (CKvToolException& e) {
-            throw Err(__FILE__, __LINE__, e);
-        }
+        _closeAfterRecords();
         return count;
     } catch (CKvToolException&) {
         _close(false);
         throw;
+    }
+}
+
+void CKvAbsCSVFilter::_closeAfterRecords() {
+    try {
+        _close(true);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
     }
 }
 
@@ -58,7 +51,7 @@ void CKvAbsCSVFilter::_openAndWriteHeader() {
     try {
         _inputFile.seek(0, 0);
     } catch (CKvToolException& e) {
-        raiseAs(__LINE__, e, Err::FILE_SEEK);
+        Err::raiseAs(__FILE__, __LINE__, e, Err::FILE_SEEK);
     }
 }
 
@@ -116,7 +109,7 @@ bool CKvAbsCSVFilter::_readLine(char* line) {
     try {
         return _inputFile.readln(line, LINE_SIZE - 1);
     } catch (CKvToolException& e) {
-        raiseAs(__LINE__, e, Err::FILE_READ);
+        Err::raiseAs(__FILE__, __LINE__, e, Err::FILE_READ);
     }
 }
 
@@ -124,6 +117,6 @@ void CKvAbsCSVFilter::_writeRecord(const char* line) {
     try {
         _outputFile.writeln(line);
     } catch (CKvToolException& e) {
-        raiseAs(__LINE__, e, Err::FILE_WRITE);
+        Err::raiseAs(__FILE__, __LINE__, e, Err::FILE_WRITE);
     }
 }
