@@ -53,13 +53,17 @@ void takeLock() {
     excctrl.lock();
 }
 
-// Block A: the output file exists, empty, before any trace file is touched.
+// Creating the output file: it exists, empty, before any trace file is
+// touched. Whatever fails here, the user is told "open error." with the name
+// given to -o.
+const char* outputFileMessage() { return KVLNSCANMSG_1001EF.format(options[OPTION_O].value); }
+
 void createOutputFile() {
     const char* name = options[OPTION_O].value;
     clearPath(outputFile);
     if (!CKvStringUtil::appendFileName(outputFile, KVLNSCAN_PATH_SIZE, cmdDir, name)) {
         clearPath(outputFile);
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, name, nullptr);
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, name, outputFileMessage());
     }
     CKvFileAccess output;
     try {
@@ -67,12 +71,12 @@ void createOutputFile() {
         output.open("w");
     } catch (CKvToolException& e) {
         clearPath(outputFile);  // not ours: the clean-up leaves that path alone
-        throw Err(__FILE__, __LINE__, e);
+        Err::raiseWith(__FILE__, __LINE__, e, outputFileMessage());
     }
     try {
         output.close(true);
     } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e);
+        Err::raiseWith(__FILE__, __LINE__, e, outputFileMessage());
     }
 }
 
@@ -93,7 +97,8 @@ void nameTempFile(char* path, const char* suffix) {
 
 bool usesLiveTraces() { return !_IsSpecified(OPTION_I) && !_IsSpecified(OPTION_T); }
 
-// Blocks B and C: name the two trace files and their copies, then copy them.
+// Staging the live traces: name the two trace files and their copies, then
+// copy them.
 void stageTraces() {
     char traceDir[KVLNSCAN_PATH_SIZE];
     char source1[KVLNSCAN_PATH_SIZE];
@@ -122,15 +127,6 @@ bool runBlock(void (*block)()) {
             message.addError(e);
         }
         return false;
-    }
-}
-
-void blockOutputFile() {
-    try {
-        createOutputFile();
-    } catch (CKvToolException& e) {
-        e.setMessage(KVLNSCANMSG_1001EF.format(options[OPTION_O].value));
-        throw;
     }
 }
 
@@ -230,8 +226,11 @@ bool _PreProc(int argc, char** argv) {
     }
 }
 
+// The run's blocks, in order: create the output file; stage the live traces
+// and name the work CSV; convert the traces into it; filter it into the
+// output file. The first block that fails ends the run.
 bool _MainProc() {
-    return runBlock(blockOutputFile) && runBlock(blockStaging) && runBlock(blockConversion) &&
+    return runBlock(createOutputFile) && runBlock(blockStaging) && runBlock(blockConversion) &&
            runBlock(blockOutput);
 }
 

@@ -245,7 +245,7 @@ void CKvHostTraceFilter::_readTimeRange(char* from, char* to) {
         }
     } catch (CKvToolException& e) {
         const char* input = _isSpecified(OPTION_T) ? _options[OPTION_T].value : KVLNSCANMSG_LABEL_TEMPORARY;
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(), KVLNSCANMSG_1002EF.format(input));
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1002EF.format(input));
     }
     if (last != nullptr) {
         firstField(last, to);
@@ -256,8 +256,7 @@ void CKvHostTraceFilter::_writeHeaderLine(const char* line) {
     try {
         _outputFile.writeln(line);
     } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
-                  KVLNSCANMSG_1003EF.format(_outputFile.getPath()));
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(_outputFile.getPath()));
     }
 }
 

@@ -91,6 +91,18 @@ const char* CKvMessageFormat::format(const char* argument) {
     return _result;
 }
 
+void _SetFailureMessage(CKvToolException& error, std::initializer_list<CKvFailureMessage> table) {
+    for (const CKvFailureMessage& row : table) {
+        bool fits = row.type == error.getType() &&
+                    (row.detail == nullptr || CKvStringUtil::isEqual(error.getDetail(), row.detail));
+        if (fits) {
+            error.setMessage(row.name != nullptr ? row.text.format(row.name) : row.text.toMessage());
+            return;
+        }
+    }
+    error.setMessage(KVLNSCANMSG_9999EM.toMessage());
+}
+
 CKvLnscanMessage::CKvLnscanMessage() : _collected(nullptr), _detail(false), _progress(PROGRESS_NONE) {}
 
 CKvLnscanMessage::~CKvLnscanMessage() { std::free(_collected); }

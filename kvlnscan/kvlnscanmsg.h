@@ -4,6 +4,8 @@
 #ifndef KVLNSCANMSG_H
 #define KVLNSCANMSG_H
 
+#include <initializer_list>
+
 class CKvToolException;
 
 // One catalogue text. A text with a placeholder pair ("%0.512s%s" or
@@ -60,6 +62,20 @@ extern CKvMessageFormat KVLNSCANMSG_2004WF;
 extern CKvMessageFormat KVLNSCANMSG_2005WF;
 extern CKvMessageFormat KVLNSCANMSG_9998IM;
 extern CKvMessageFormat KVLNSCANMSG_9999EM;
+
+// One row of a step's table of failure messages: a failure of this error
+// type, and with this detail when one is given, reads this catalogue text,
+// filled with the name, or plain when the name is null.
+struct CKvFailureMessage {
+    int type;
+    const char* detail;
+    CKvMessageFormat& text;
+    const char* name;
+};
+
+// Gives the error the message of the first row that fits it; a failure that
+// no row fits reads "unexpected error.".
+void _SetFailureMessage(CKvToolException& error, std::initializer_list<CKvFailureMessage> table);
 
 class CKvLnscanMessage {
 public:

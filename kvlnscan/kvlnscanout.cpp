@@ -3,7 +3,6 @@
 // problems are collected as warnings and the run goes on.
 #include "corekiterr.h"
 #include "corekitfile.h"
-#include "corekitutil.h"
 #include "kvlnscan.h"
 #include "kvlnscanfltr.h"
 
@@ -33,31 +32,20 @@ void removeEmptyOutput() {
     }
 }
 
+// What the user is told when the filter fails: the output file is named by
+// its full path, the input by its label.
 void setOutputMessage(CKvToolException& e, const char* inputLabel) {
-    switch (e.getType()) {
-    case Err::FILE_OPEN:
-        e.setMessage(KVLNSCANMSG_1001EF.format(CKvStringUtil::isEqual(e.getDetail(), outputFile) ? outputFile
-                                                                                                 : inputLabel));
-        break;
-    case Err::FILE_CLOSE:
-        e.setMessage(KVLNSCANMSG_1006EF.format(outputFile));
-        break;
-    case Err::FILE_READ:
-        e.setMessage(KVLNSCANMSG_1002EF.format(inputLabel));
-        break;
-    case Err::FILE_WRITE:
-        e.setMessage(KVLNSCANMSG_1003EF.format(outputFile));
-        break;
-    case Err::FILE_SEEK:
-        e.setMessage(KVLNSCANMSG_1004EF.format(inputLabel));
-        break;
-    case Err::FILE_LF:
-        e.setMessage(KVLNSCANMSG_0008EF.format("linefeed code"));
-        break;
-    default:
-        e.setMessage(KVLNSCANMSG_9999EM.toMessage());
-        break;
-    }
+    // The first row that fits counts; any other failure is "unexpected error.".
+    _SetFailureMessage(e, {
+        // error type     detail      message             name
+        {Err::FILE_OPEN,  outputFile, KVLNSCANMSG_1001EF, outputFile},       // open error. [output]
+        {Err::FILE_OPEN,  nullptr,    KVLNSCANMSG_1001EF, inputLabel},       // open error. [input]
+        {Err::FILE_CLOSE, nullptr,    KVLNSCANMSG_1006EF, outputFile},       // close error. [output]
+        {Err::FILE_READ,  nullptr,    KVLNSCANMSG_1002EF, inputLabel},       // read error. [input]
+        {Err::FILE_WRITE, nullptr,    KVLNSCANMSG_1003EF, outputFile},       // write error. [output]
+        {Err::FILE_SEEK,  nullptr,    KVLNSCANMSG_1004EF, inputLabel},       // access error. [input]
+        {Err::FILE_LF,    nullptr,    KVLNSCANMSG_0008EF, "linefeed code"},  // invalid linefeed code.
+    });
 }
 
 }  // namespace

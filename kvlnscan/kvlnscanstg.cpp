@@ -66,29 +66,20 @@ bool buildTempPath(char* path, int size, const char* dir, const char* suffix, un
     return CKvStringUtil::appendFileName(path, size, dir, name);
 }
 
+// What the user is told when a trace file cannot be copied aside. The trace
+// itself is the "history"; the copy is named by the label.
 void setCopyMessage(CKvToolException& e, const char* source, const char* label) {
-    switch (e.getType()) {
-    case Err::FILE_OPEN:
-        e.setMessage(CKvStringUtil::isEqual(e.getDetail(), source)
-                         ? KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY)
-                         : KVLNSCANMSG_1001EF.format(label));
-        break;
-    case Err::FILE_CLOSE:
-        e.setMessage(KVLNSCANMSG_1006EF.format(label));
-        break;
-    case Err::FILE_READ:
-        e.setMessage(KVLNSCANMSG_1005EF.format(KVLNSCANMSG_LABEL_HISTORY));
-        break;
-    case Err::FILE_WRITE:
-        e.setMessage(KVLNSCANMSG_1003EF.format(label));
-        break;
-    case Err::SYS_MEMORY:
-        e.setMessage(KVLNSCANMSG_0005EM.toMessage());
-        break;
-    default:
-        e.setMessage(KVLNSCANMSG_9999EM.toMessage());
-        break;
-    }
+    const char* const history = KVLNSCANMSG_LABEL_HISTORY;
+    // The first row that fits counts; any other failure is "unexpected error.".
+    _SetFailureMessage(e, {
+        // error type     detail   message             name
+        {Err::FILE_OPEN,  source,  KVLNSCANMSG_1004EF, history},  // access error. [history]
+        {Err::FILE_OPEN,  nullptr, KVLNSCANMSG_1001EF, label},    // open error. [label]
+        {Err::FILE_CLOSE, nullptr, KVLNSCANMSG_1006EF, label},    // close error. [label]
+        {Err::FILE_READ,  nullptr, KVLNSCANMSG_1005EF, history},  // reference error. [history]
+        {Err::FILE_WRITE, nullptr, KVLNSCANMSG_1003EF, label},    // write error. [label]
+        {Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM, nullptr},  // insufficient memory.
+    });
 }
 
 // False when there is no trace to copy: a missing trace is the
@@ -98,8 +89,7 @@ bool copyIfPresent(const char* source, const char* target, const char* label) {
     try {
         trace.initialize(source);
     } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), e.getDetail(),
-                  KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1004EF.format(KVLNSCANMSG_LABEL_HISTORY));
     }
     if (!trace._exists || trace._type != TYPE_FILE) {
         return false;

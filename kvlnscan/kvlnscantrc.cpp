@@ -17,7 +17,6 @@ namespace {
 
 const char kComponent[] = "KvPinger";
 const char kOperatingSystem[] = "UNIX";
-const int kMessageSize = 1024;
 
 // The fixed columns are formatted by hand: printf costs several times more
 // than the rest of the conversion of a record. The results equal those of
@@ -132,11 +131,6 @@ size_t trailingBlanks(const char* start, const char* end) {
     return blanks;
 }
 
-char* setMessage(char* buffer, int size, const char* text) {
-    CKvStringUtil::copy(buffer, size, text);
-    return buffer;
-}
-
 }  // namespace
 
 CKvTraceConverter::CKvTraceConverter() = default;
@@ -144,89 +138,84 @@ CKvTraceConverter::CKvTraceConverter() = default;
 CKvTraceConverter::~CKvTraceConverter() = default;
 
 int CKvTraceConverter::convertCSV(const int kind, const char* input, const char* output, bool append) {
-    char text[kMessageSize];
-    CKvFileAccess probe;
-    try {
-        probe.initialize(input);
-    } catch (CKvToolException&) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, input, _getFileOpenErrMsg(text, sizeof(text), kind));
-    }
-    if (!probe._exists || probe._type != TYPE_FILE) {
+    if (!_isRegularFile(input, kind)) {
         return -1;
     }
     // The staged copies were taken while the monitor may have been writing:
     // a cut end is where it had got to. A file the operator named is read
     // as it stands, and a cut end is damage.
     setLive(kind == KIND_TRACE1 || kind == KIND_TRACE2);
+    _openTrace(input, kind);
+    _openCSV(output, append);
     try {
-        initialize(input, kComponent, kOperatingSystem);
-    } catch (CKvToolException& e) {
-        if (e.getType() == Err::FILE_READ) {
-            e.setMessage(_getFileReadErrMsg(text, sizeof(text), kind));
-        } else if (e.getType() == Err::FILE_TYPE) {
-            e.setMessage(_getFileTypeErrMsg(text, sizeof(text), kind));
-        } else {
-            e.setMessage(_getFileOpenErrMsg(text, sizeof(text), kind));
-        }
-        throw;
-    }
-    try {
-        _csvFile.initialize(output);
-        _csvFile.open(append ? "a" : "w");
-    } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
-                  _getFileOpenErrMsg(text, sizeof(text), KIND_CSV));
-    }
-    try {
-        return _writeRecords(kind, output);
+        return _writeRecords(kind);
     } catch (CKvToolException&) {
         _csvFile.close(false);  // a failed conversion never leaves the work CSV open
         throw;
     }
 }
 
-int CKvTraceConverter::_writeRecords(int kind, const char* output) {
-    char text[kMessageSize];
+bool CKvTraceConverter::_isRegularFile(const char* input, int kind) {
+    CKvFileAccess probe;
+    try {
+        probe.initialize(input);
+    } catch (CKvToolException&) {
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, input, _traceMessage(CANNOT_OPEN, kind));
+    }
+    return probe._exists && probe._type == TYPE_FILE;
+}
+
+void CKvTraceConverter::_openTrace(const char* input, int kind) {
+    try {
+        initialize(input, kComponent, kOperatingSystem);
+    } catch (CKvToolException& e) {
+        _setTraceMessage(e, kind, CANNOT_OPEN);
+        throw;
+    }
+}
+
+void CKvTraceConverter::_openCSV(const char* output, bool append) {
+    try {
+        _csvFile.initialize(output);
+        _csvFile.open(append ? "a" : "w");
+    } catch (CKvToolException& e) {
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+    }
+}
+
+int CKvTraceConverter::_writeRecords(int kind) {
     char line[LINE_SIZE];
-    _writeLine("\n", output);
+    _writeLine("\n");
     int count = 0;
-    for (;;) {
-        CKvInterruption::check();
-        try {
-            if (!nextRecord()) {
-                break;
-            }
-        } catch (CKvToolException& e) {
-            if (e.getType() == Err::SYS_MEMORY) {
-                e.setMessage(KVLNSCANMSG_0005EM.toMessage());
-            } else if (e.getType() == Err::FILE_ETC) {
-                e.setMessage(_getFileTypeErrMsg(text, sizeof(text), kind));
-            } else {
-                e.setMessage(_getFileReadErrMsg(text, sizeof(text), kind));
-            }
-            throw;
-        }
+    while (_readRecord(kind)) {
         if (_record.kind == TraceFormat::KIND_TEXT) {
-            _writeLine(_makeCSVRecord(line, sizeof(line)), output);
+            _writeLine(_makeCSVRecord(line, sizeof(line)));
             ++count;
         }
     }
     try {
         _csvFile.close(true);
     } catch (CKvToolException& e) {
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
-                  _getFileCloseErrMsg(text, sizeof(text), KIND_CSV));
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
     return count;
 }
 
-void CKvTraceConverter::_writeLine(const char* line, const char* output) {
+bool CKvTraceConverter::_readRecord(int kind) {
+    CKvInterruption::check();
+    try {
+        return nextRecord();
+    } catch (CKvToolException& e) {
+        _setTraceMessage(e, kind, CANNOT_READ);
+        throw;
+    }
+}
+
+void CKvTraceConverter::_writeLine(const char* line) {
     try {
         _csvFile.writeln(line);
     } catch (CKvToolException& e) {
-        char text[kMessageSize];
-        throw Err(__FILE__, __LINE__, e.getErrno(), e.getType(), output,
-                  _getFileWriteErrMsg(text, sizeof(text), KIND_CSV));
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 
@@ -297,46 +286,51 @@ size_t CKvTraceConverter::_appendCleanText(char* buffer, int size, size_t used) 
     return used + kept;
 }
 
-char* CKvTraceConverter::_getFileTypeErrMsg(char* buffer, int size, int kind) {
-    if (kind == KIND_INPUT) {
-        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
+// What a failure to read a trace file tells the user. The error type says
+// what went wrong: the file is no trace of the monitor (its header or a
+// trailer is wrong), or it cannot be read; any other failure is the one that
+// the step expects. Running out of memory says so whatever the file.
+void CKvTraceConverter::_setTraceMessage(CKvToolException& e, int kind, TraceFailure otherwise) {
+    switch (e.getType()) {
+    case Err::SYS_MEMORY:
+        e.setMessage(KVLNSCANMSG_0005EM.toMessage());
+        return;
+    case Err::FILE_TYPE:
+    case Err::FILE_ETC:
+        e.setMessage(_traceMessage(NOT_A_TRACE, kind));
+        return;
+    case Err::FILE_READ:
+        e.setMessage(_traceMessage(CANNOT_READ, kind));
+        return;
+    default:
+        e.setMessage(_traceMessage(otherwise, kind));
+        return;
     }
-    if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
-        return setMessage(buffer, size, KVLNSCANMSG_0008EF.format(KVLNSCANMSG_LABEL_HISTORY));
-    }
-    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
 }
 
-char* CKvTraceConverter::_getFileOpenErrMsg(char* buffer, int size, int kind) {
-    if (kind == KIND_INPUT) {
-        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(_file.getPath()));
+// The kind of file decides how the message names it:
+//
+//                    no trace of the monitor   cannot be opened          cannot be read
+//   operator's (-i)  open error. [path]        open error. [path]        read error. [path]
+//   staged copy      invalid history.          open error. [temporary]   read error. [temporary]
+//   the work CSV     unexpected error.         open error. [temporary]   unexpected error.
+//
+// The path is that of the file the reader was last given.
+const char* CKvTraceConverter::_traceMessage(TraceFailure failure, int kind) {
+    const bool operators = kind == KIND_INPUT;
+    const bool copy = kind == KIND_TRACE1 || kind == KIND_TRACE2;
+    const char* name = operators ? _file.getPath() : KVLNSCANMSG_LABEL_TEMPORARY;
+    switch (failure) {
+    case NOT_A_TRACE:
+        if (copy) {
+            return KVLNSCANMSG_0008EF.format(KVLNSCANMSG_LABEL_HISTORY);
+        }
+        return operators ? KVLNSCANMSG_1001EF.format(name) : KVLNSCANMSG_9999EM.toMessage();
+    case CANNOT_OPEN:
+        return operators || copy || kind == KIND_CSV ? KVLNSCANMSG_1001EF.format(name)
+                                                     : KVLNSCANMSG_9999EM.toMessage();
+    case CANNOT_READ:
+        return operators || copy ? KVLNSCANMSG_1002EF.format(name) : KVLNSCANMSG_9999EM.toMessage();
     }
-    if (kind == KIND_TRACE1 || kind == KIND_TRACE2 || kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
-    }
-    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
-}
-
-char* CKvTraceConverter::_getFileReadErrMsg(char* buffer, int size, int kind) {
-    if (kind == KIND_INPUT) {
-        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(_file.getPath()));
-    }
-    if (kind == KIND_TRACE1 || kind == KIND_TRACE2) {
-        return setMessage(buffer, size, KVLNSCANMSG_1002EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
-    }
-    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
-}
-
-char* CKvTraceConverter::_getFileWriteErrMsg(char* buffer, int size, int kind) {
-    if (kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
-    }
-    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
-}
-
-char* CKvTraceConverter::_getFileCloseErrMsg(char* buffer, int size, int kind) {
-    if (kind == KIND_CSV) {
-        return setMessage(buffer, size, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
-    }
-    return setMessage(buffer, size, KVLNSCANMSG_9999EM.toMessage());
+    return KVLNSCANMSG_9999EM.toMessage();
 }

@@ -10,6 +10,8 @@
 #include "corekitfile.h"
 #include "corekittrc.h"
 
+class CKvToolException;
+
 class CKvTraceConverter : public CKvTraceReader {
 public:
     // What the converted file is; it chooses the wording of failure messages.
@@ -29,15 +31,19 @@ public:
     int convertCSV(const int kind, const char* input, const char* output, bool append);
 
 private:
-    int _writeRecords(int kind, const char* output);
-    void _writeLine(const char* line, const char* output);
+    // What went wrong with the trace file, as a message tells the user.
+    enum TraceFailure { NOT_A_TRACE, CANNOT_OPEN, CANNOT_READ };
+
+    bool _isRegularFile(const char* input, int kind);
+    void _openTrace(const char* input, int kind);
+    void _openCSV(const char* output, bool append);
+    int _writeRecords(int kind);
+    bool _readRecord(int kind);
+    void _writeLine(const char* line);
     char* _makeCSVRecord(char* buffer, const unsigned int size);
     size_t _appendCleanText(char* buffer, int size, size_t used);
-    char* _getFileTypeErrMsg(char* buffer, int size, int kind);
-    char* _getFileOpenErrMsg(char* buffer, int size, int kind);
-    char* _getFileReadErrMsg(char* buffer, int size, int kind);
-    char* _getFileWriteErrMsg(char* buffer, int size, int kind);
-    char* _getFileCloseErrMsg(char* buffer, int size, int kind);
+    void _setTraceMessage(CKvToolException& e, int kind, TraceFailure otherwise);
+    const char* _traceMessage(TraceFailure failure, int kind);
 
     CKvFileAccess _csvFile;
 };
