@@ -61,8 +61,14 @@ TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
     ASSERT_GE(truth.size(), 5u);
     EXPECT_EQ(report["hosts"][0]["form"], "MSG");
     EXPECT_EQ(report["hosts"][1]["form"], "CSV");
-    EXPECT_EQ(reported(report["hosts"][0]), truth);
-    EXPECT_EQ(reported(report["hosts"][1]), truth);
+    for (const nlohmann::json& host : report["hosts"]) {
+        EXPECT_EQ(reported(host), truth);
+        // The history runs forward and holds every kind of event.
+        EXPECT_EQ(host["clock_steps"], 0);
+        EXPECT_GT(host["polls"]["count"], 1000);
+        EXPECT_GT(host["link_down"]["count"], 0);
+        EXPECT_GT(host["auto_recoveries"], 0);
+    }
 }
 
 }  // namespace
