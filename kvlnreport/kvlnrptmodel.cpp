@@ -6,6 +6,12 @@
 
 namespace kvreport {
 
+namespace {
+
+constexpr Millis kClockLimit = Millis(1) << 62;
+
+}  // namespace
+
 std::optional<double> HostFigures::availability() const {
     if (observed() == 0) {
         return std::nullopt;
@@ -53,11 +59,14 @@ HostModel::HostModel(std::string name, const std::string& fromText, Millis from,
     figures_.to.at = to;
 }
 
+// A clock that steps back and forth between far years would run past any
+// counter; it stops at kClockLimit, some 146 million years, which no real
+// history reaches, so that every sum of times stays in range.
 void HostModel::advance(Millis time) {
     if (time < last_) {
         ++figures_.clockSteps;
     } else {
-        const Millis elapsed = time - last_;
+        const Millis elapsed = std::min(time - last_, kClockLimit - at_);
         at_ += elapsed;
         (status_ == Status::UP ? figures_.up : status_ == Status::DOWN ? figures_.down : figures_.unknown) +=
             elapsed;
@@ -68,8 +77,9 @@ void HostModel::advance(Millis time) {
 Moment HostModel::now(const char* timeText) const { return {std::string(timeText, kDateTimeLength), at_}; }
 
 void HostModel::countIn(Bins& bins) {
-    const Millis place = windowLength_ == 0 ? 0 : at_ * static_cast<Millis>(kBins) / windowLength_;
-    ++bins[static_cast<std::size_t>(std::clamp<Millis>(place, 0, kBins - 1))];
+    const double place =
+        windowLength_ == 0 ? 0 : static_cast<double>(at_) * kBins / static_cast<double>(windowLength_);
+    ++bins[static_cast<std::size_t>(std::clamp(place, 0.0, static_cast<double>(kBins - 1)))];
 }
 
 void HostModel::add(Millis time, const char* timeText, Event event) {

@@ -146,4 +146,18 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
     }
 }
 
+// Ten thousand years forward and back, again and again: the running clock
+// stops at its limit instead of overflowing, and the times still add up.
+TEST(ReportModelTest, AClockSteppingBetweenFarYearsStaysInRange) {
+    const char* const times[] = {"0001/01/01 00:00:00:000", "9999/12/31 23:59:59:999"};
+    HostModel model("h", times[0], at(times[0]), times[1], at(times[1]));
+    for (int i = 0; i < 40000; ++i) {
+        model.add(at(times[i % 2]), times[i % 2], i % 3 == 0 ? D : U);
+    }
+    const HostFigures figures = model.finish();
+    EXPECT_EQ(figures.unknown + figures.up + figures.down, figures.span);
+    EXPECT_EQ(figures.clockSteps, 19999u);
+    EXPECT_EQ(figures.span, Millis(1) << 62);
+}
+
 }  // namespace
