@@ -138,7 +138,7 @@ CKvTraceConverter::CKvTraceConverter() = default;
 CKvTraceConverter::~CKvTraceConverter() = default;
 
 int CKvTraceConverter::convertCSV(const int kind, const char* input, const char* output, bool append) {
-    if (!_isRegularFile(input, kind)) {
+    if (!_isReadableFile(input, kind)) {
         return -1;
     }
     // The staged copies were taken while the monitor may have been writing:
@@ -155,7 +155,10 @@ int CKvTraceConverter::convertCSV(const int kind, const char* input, const char*
     }
 }
 
-bool CKvTraceConverter::_isRegularFile(const char* input, int kind) {
+// A path that cannot even be examined (empty, too long) fails as one that
+// cannot be opened; a missing or unreadable file, or one that is not a
+// regular file, is no failure here.
+bool CKvTraceConverter::_isReadableFile(const char* input, int kind) {
     CKvFileAccess probe;
     try {
         probe.initialize(input);
@@ -174,6 +177,7 @@ void CKvTraceConverter::_openTrace(const char* input, int kind) {
     }
 }
 
+// Failures of the work CSV itself all name it "temporary file".
 void CKvTraceConverter::_openCSV(const char* output, bool append) {
     try {
         _csvFile.initialize(output);
@@ -193,14 +197,19 @@ int CKvTraceConverter::_writeRecords(int kind) {
             ++count;
         }
     }
+    _closeCSV();
+    return count;
+}
+
+void CKvTraceConverter::_closeCSV() {
     try {
         _csvFile.close(true);
     } catch (CKvToolException& e) {
         Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
-    return count;
 }
 
+// The next record, or false at the end of the records.
 bool CKvTraceConverter::_readRecord(int kind) {
     CKvInterruption::check();
     try {

@@ -34,9 +34,10 @@ private:
     // What went wrong with the trace file, as a message tells the user.
     enum TraceFailure { NOT_A_TRACE, CANNOT_OPEN, CANNOT_READ };
 
-    bool _isRegularFile(const char* input, int kind);
+    bool _isReadableFile(const char* input, int kind);
     void _openTrace(const char* input, int kind);
     void _openCSV(const char* output, bool append);
+    void _closeCSV();
     int _writeRecords(int kind);
     bool _readRecord(int kind);
     void _writeLine(const char* line);
