@@ -42,7 +42,7 @@
 
 class CKvToolException {
 public:
-#define COREKIT_ERROR_TYPE_ENUMERATOR(name, code) name = code,
+#define COREKIT_ERROR_TYPE_ENUMERATOR(name, code) name = (code),
     enum ErrorType { COREKIT_ERROR_TYPES(COREKIT_ERROR_TYPE_ENUMERATOR) };
 #undef COREKIT_ERROR_TYPE_ENUMERATOR
 
