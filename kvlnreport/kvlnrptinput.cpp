@@ -143,15 +143,15 @@ private:
         return true;
     }
 
-    Millis dateTime(const char* text, std::size_t length) const {
-        const std::optional<Millis> time = parseDateTime(text, length);
+    Millis dateTime(const char* text, std::size_t length) {
+        const std::optional<Millis> time = times_.parse(text, length);
         if (!time) {
             fail("invalid date-time " + quoted(text, length) + ", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\"");
         }
         return *time;
     }
 
-    Millis headerTime(const char* line, std::size_t length, std::size_t offset) const {
+    Millis headerTime(const char* line, std::size_t length, std::size_t offset) {
         if (!beginsLikeDateTime(line + offset, length - offset)) {
             fail(std::string("malformed header: expected ") + kHeaderShape);
         }
@@ -268,6 +268,7 @@ private:
     LineReader lines_;
     std::uint64_t lineNumber_ = 0;
     Form form_ = Form::UNKNOWN;
+    DateTimeReader times_;
 };
 
 }  // namespace

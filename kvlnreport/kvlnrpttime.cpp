@@ -1,6 +1,7 @@
 #include "kvlnrpttime.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "lnscancal.h"
 
@@ -20,13 +21,32 @@ unsigned digits(const char* text, std::size_t count) {
     return value;
 }
 
-bool hasShape(const char* text) {
-    for (std::size_t i = 0; i < kDateTimeLength; ++i) {
-        if (kShape[i] == '0' ? !isDigit(text[i]) : text[i] != kShape[i]) {
-            return false;
-        }
+// Whether characters [from, kDateTimeLength) have the shape of kShape. No
+// early exit: the loop runs on every line, and without branches it is short.
+bool hasShape(const char* text, std::size_t from = 0) {
+    bool bad = false;
+    for (std::size_t i = from; i < kDateTimeLength; ++i) {
+        const auto digit = static_cast<unsigned char>(text[i] - '0');
+        bad |= kShape[i] == '0' ? digit > 9 : text[i] != kShape[i];
     }
-    return true;
+    return !bad;
+}
+
+// The day of a text of the right shape, in milliseconds since 1970/01/01.
+std::optional<Millis> dayOf(const char* text) {
+    const unsigned year = digits(text, 4), month = digits(text + 5, 2), day = digits(text + 8, 2);
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > CKvCalendar::daysInMonth(year, month)) {
+        return std::nullopt;
+    }
+    return CKvCalendar::daysFromCivil(year, month, day) * kDay;
+}
+
+std::optional<Millis> timeOfDay(const char* text) {
+    const unsigned hour = digits(text + 11, 2), minute = digits(text + 14, 2), second = digits(text + 17, 2);
+    if (hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    return hour * kHour + minute * kMinute + second * kSecond + digits(text + 20, 3);
 }
 
 }  // namespace
@@ -35,14 +55,34 @@ std::optional<Millis> parseDateTime(const char* text, std::size_t length) {
     if (length != kDateTimeLength || !hasShape(text)) {
         return std::nullopt;
     }
-    const unsigned year = digits(text, 4), month = digits(text + 5, 2), day = digits(text + 8, 2);
-    const unsigned hour = digits(text + 11, 2), minute = digits(text + 14, 2), second = digits(text + 17, 2);
-    if (year == 0 || month < 1 || month > 12 || day < 1 || day > CKvCalendar::daysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59) {
+    const std::optional<Millis> day = dayOf(text), time = timeOfDay(text);
+    if (!day || !time) {
         return std::nullopt;
     }
-    const Millis days = CKvCalendar::daysFromCivil(year, month, day);
-    return days * kDay + hour * kHour + minute * kMinute + second * kSecond + digits(text + 20, 3);
+    return *day + *time;
+}
+
+std::optional<Millis> DateTimeReader::parse(const char* text, std::size_t length) {
+    if (length != kDateTimeLength) {
+        return std::nullopt;
+    }
+    const bool sameDay = std::memcmp(text, date_, sizeof(date_)) == 0;
+    if (!hasShape(text, sameDay ? sizeof(date_) : 0)) {
+        return std::nullopt;
+    }
+    if (!sameDay) {
+        const std::optional<Millis> day = dayOf(text);
+        if (!day) {
+            return std::nullopt;
+        }
+        std::memcpy(date_, text, sizeof(date_));
+        day_ = *day;
+    }
+    const std::optional<Millis> time = timeOfDay(text);
+    if (!time) {
+        return std::nullopt;
+    }
+    return day_ + *time;
 }
 
 bool beginsLikeDateTime(const char* text, std::size_t length) {

@@ -22,6 +22,17 @@ constexpr Millis kDay = 24 * kHour;
 // Milliseconds since 1970/01/01 00:00:00:000 for exactly kDateTimeLength
 // characters holding a real calendar date and time; nothing otherwise.
 std::optional<Millis> parseDateTime(const char* text, std::size_t length);
+// parseDateTime for a stream of times, most of them of the same day as the
+// one before: the day's count is kept and only the time of day is read anew.
+class DateTimeReader {
+public:
+    std::optional<Millis> parse(const char* text, std::size_t length);
+
+private:
+    char date_[10] = {};
+    Millis day_ = 0;
+};
+
 // Whether a text begins the way a date-time does ("2026/"), so that a wrong
 // one is told apart from a column that holds no date-time at all.
 bool beginsLikeDateTime(const char* text, std::size_t length);
