@@ -8,7 +8,7 @@
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrpttext.h"
-#include "kvlnrptversion.h"
+#include "kvversion.h"
 
 namespace kvreport {
 
@@ -30,7 +30,7 @@ void checkOutputs(const CommandLine& line) {
 
 void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
     if (!line.html.empty()) {
-        replaceFile(line.html, reportPage(hosts, std::string(kProgram) + " " + kVersion));
+        replaceFile(line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION));
     }
     if (!line.json.empty()) {
         replaceFile(line.json, reportJson(hosts));
@@ -73,7 +73,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         return kExitSuccess;
     }
     if (line.version) {
-        out << kProgram << " " << kVersion << "\n";
+        out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
     return report(line, out, err);
