@@ -60,11 +60,12 @@ svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
 .swatch.down { background: repeating-linear-gradient(45deg, #c62828 0 4px, #ffffff 4px 6px); }
 .swatch.unknown { background: radial-gradient(#666 1px, #d9d9d9 1.2px) 0 0 / 5px 5px; }
 .swatch.link-down { background: #2c4f8a; }
-section.host { break-inside: avoid; page-break-inside: avoid; }
+.overview { break-inside: avoid; page-break-inside: avoid; }
+h2 { break-after: avoid; page-break-after: avoid; }
+tr { break-inside: avoid; page-break-inside: avoid; }
 @page { size: A4 landscape; margin: 12mm; }
 @media print {
   body { margin: 0; font-size: 9.5pt; }
-  section.host { break-before: auto; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )css";
@@ -222,14 +223,15 @@ std::string outageTable(const HostFigures& host) {
     if (host.outages.empty()) {
         return "<p class=\"no-outage\">No outage.</p>\n";
     }
-    std::string html = "<table class=\"outages\">\n<tr><th>#</th><th>start</th><th>end</th><th>duration</th>"
-                       "<th>ended</th></tr>\n";
+    // A long table runs on over pages, each beginning with the table's head.
+    std::string html = "<table class=\"outages\">\n<thead><tr><th>#</th><th>start</th><th>end</th>"
+                       "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
     std::size_t index = 0;
     for (const Period& outage : host.outages) {
         html += "<tr>" + cell(std::to_string(++index), "number") + cell(outage.start.text) + cell(outage.end.text) +
                 cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) + "</tr>\n";
     }
-    return html + "</table>\n";
+    return html + "</tbody>\n</table>\n";
 }
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
@@ -238,7 +240,8 @@ std::string hostSection(const HostFigures& host, std::size_t index) {
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n" + Timeline(host).draw() + kLegend + figuresTable(host) + outageTable(host);
+    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + figuresTable(host) + "</div>\n" +
+            outageTable(host);
     return html + "</section>\n";
 }
 

@@ -108,7 +108,7 @@ def check_section(section, name):
         fail(name + ": an axis without labels")
     if section.xpath("string(h2/span[@class='piece'])") != PIECE:
         fail(name + ": the piece is not shown as it was written")
-    rows = section.xpath(".//table[@class='outages']/tr")
+    rows = section.xpath(".//table[@class='outages']//tr")
     if len(rows) != OUTAGES[name] + 1:
         fail(name + ": the outage table has not one row per outage")
 
