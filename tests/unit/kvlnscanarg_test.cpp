@@ -24,7 +24,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // The command's directory is a scratch directory holding the files that the
 // -i, -t and -o values of the cases name. In the cases, "{cmd}" stands for the
 // command in that directory and "{tmp}" for the directory itself.
-class CommandLineTest : public ::testing::Test {
+class ArgumentCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(path("in.trc"), "trace");
@@ -70,7 +70,7 @@ protected:
     std::vector<char*> argv_;
 };
 
-TEST_F(CommandLineTest, EveryRuleOfTheCommandLine) {
+TEST_F(ArgumentCheckTest, EveryRuleOfTheCommandLine) {
     const std::string o1023(1023, 'o');
     const std::string o1024(1024, 'o');
     const std::string i1024 = "{tmp}/" + std::string(1024, 'i');
@@ -168,7 +168,7 @@ TEST_F(CommandLineTest, EveryRuleOfTheCommandLine) {
     alarm(0);
 }
 
-TEST_F(CommandLineTest, ValuesAreTrimmedInPlaceInArgv) {
+TEST_F(ArgumentCheckTest, ValuesAreTrimmedInPlaceInArgv) {
     ASSERT_TRUE(check({"{cmd}", "-h", " web01 ", "-a", "\t192.0.2.10", "-o", "out.txt ", "-d"}));
     EXPECT_STREQ(options[OPTION_H].value, "web01");
     EXPECT_EQ(options[OPTION_H].value, argv_[2]);
@@ -182,7 +182,7 @@ TEST_F(CommandLineTest, ValuesAreTrimmedInPlaceInArgv) {
     EXPECT_EQ(options[OPTION_D].value, nullptr);
 }
 
-TEST_F(CommandLineTest, OptionTableRowsStayInTheirPlaces) {
+TEST_F(ArgumentCheckTest, OptionTableRowsStayInTheirPlaces) {
     const char* const names[OPTION_COUNT] = {"-a", "-h", "-o", "-i", "-t", "-m", "-d", "-v"};
     for (int row = 0; row < OPTION_COUNT; ++row) {
         EXPECT_EQ(_GetOptionIndex(names[row]), row);
@@ -193,7 +193,7 @@ TEST_F(CommandLineTest, OptionTableRowsStayInTheirPlaces) {
     }
 }
 
-TEST_F(CommandLineTest, CommandDirectoryIsTheDirectoryPartOfArgv0) {
+TEST_F(ArgumentCheckTest, CommandDirectoryIsTheDirectoryPartOfArgv0) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/kvlnscan", "/"},
         {"kvlnscan", ""},

@@ -58,7 +58,7 @@ std::set<std::string> candidates(const std::string& dir, std::time_t from, unsig
     return names;
 }
 
-class StagingTest : public ::testing::Test {
+class StagingStepTest : public ::testing::Test {
 protected:
     void SetUp() override { resetRunState(); }
     void TearDown() override { resetRunState(); }
@@ -74,7 +74,7 @@ protected:
     kvtest::TempDir dir;
 };
 
-TEST_F(StagingTest, TempPathIsPrefixTimeUnderscoresAndSuffix) {
+TEST_F(StagingStepTest, TempPathIsPrefixTimeUnderscoresAndSuffix) {
     struct Case {
         const char* suffix;
         unsigned underscores;
@@ -109,7 +109,7 @@ void symlinkToFile(const std::string& path) {
 }
 void danglingSymlink(const std::string& path) { symlink((path + ".nowhere").c_str(), path.c_str()); }
 
-TEST_F(StagingTest, TempPathPassesOverAnythingThatExists) {
+TEST_F(StagingStepTest, TempPathPassesOverAnythingThatExists) {
     struct Case {
         const char* name;
         Occupant occupy;
@@ -145,7 +145,7 @@ TEST_F(StagingTest, TempPathPassesOverAnythingThatExists) {
     }
 }
 
-TEST_F(StagingTest, TempPathIsFalseWhenTheNameDoesNotFit) {
+TEST_F(StagingStepTest, TempPathIsFalseWhenTheNameDoesNotFit) {
     const std::time_t now = std::time(nullptr);
     const int exactSize = static_cast<int>(tempPath(dir.path(), now, 0, ".csv").size()) + 1;
     const std::string longDir = "/" + std::string(1100, 'd');
@@ -185,14 +185,14 @@ std::string traceWithTexts(const std::vector<std::string>& texts) {
     return kvtrace::renderFile(file);
 }
 
-TEST_F(StagingTest, CopyTrcCopiesAReadableRegularFile) {
+TEST_F(StagingStepTest, CopyTrcCopiesAReadableRegularFile) {
     const std::string bytes = traceWithTexts({"a", "b"});
     kvtest::writeFile(dir.file("source.trc"), bytes);
     _MainProcCopyTrc(dir.file("source.trc").c_str(), dir.file("copy.trc").c_str(), kTemporaryLabel);
     EXPECT_EQ(kvtest::readFile(dir.file("copy.trc")), bytes);
 }
 
-TEST_F(StagingTest, CopyTrcPassesOverASourceThatIsNoRegularFile) {
+TEST_F(StagingStepTest, CopyTrcPassesOverASourceThatIsNoRegularFile) {
     kvtest::makeDir(dir.file("directory.trc"));
     for (const char* source : {"missing.trc", "directory.trc"}) {
         SCOPED_TRACE(source);
@@ -201,7 +201,7 @@ TEST_F(StagingTest, CopyTrcPassesOverASourceThatIsNoRegularFile) {
     }
 }
 
-TEST_F(StagingTest, CopyTrcPassesOverAnUnreadableSource) {
+TEST_F(StagingStepTest, CopyTrcPassesOverAnUnreadableSource) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "every file is readable to root";
     }
@@ -212,7 +212,7 @@ TEST_F(StagingTest, CopyTrcPassesOverAnUnreadableSource) {
     EXPECT_FALSE(kvtest::exists(dir.file("copy.trc")));
 }
 
-TEST_F(StagingTest, CopyTrcFailuresNameTheFileThatFailed) {
+TEST_F(StagingStepTest, CopyTrcFailuresNameTheFileThatFailed) {
     const std::string source = dir.file("source.trc");
     kvtest::writeFile(source, traceWithTexts({"a"}));
     kvtest::makeDir(dir.file("directory.trc"));
@@ -271,7 +271,7 @@ Caught runStep(void (*step)()) {
     return {-1, kNoException};
 }
 
-TEST_F(StagingTest, MakeCsvConvertsTheFileNamedByTheOperator) {
+TEST_F(StagingStepTest, MakeCsvConvertsTheFileNamedByTheOperator) {
     kvtest::writeFile(dir.file("records.trc"), traceWithTexts({"a", "b"}));
     kvtrace::Record other;
     other.kind = 1;
@@ -292,7 +292,7 @@ TEST_F(StagingTest, MakeCsvConvertsTheFileNamedByTheOperator) {
     }
 }
 
-TEST_F(StagingTest, MakeCsvReportsAMissingOperatorFile) {
+TEST_F(StagingStepTest, MakeCsvReportsAMissingOperatorFile) {
     std::string input = dir.file("missing.trc");
     options[OPTION_I] = {"-i", true, true, &input[0]};
     setPath(workCsvFile, dir.file("work.csv"));
@@ -308,7 +308,7 @@ TEST_F(StagingTest, MakeCsvReportsAMissingOperatorFile) {
     EXPECT_FALSE(kvtest::exists(dir.file("work.csv")));
 }
 
-TEST_F(StagingTest, MakeCsvLeavesAReadyCsvAlone) {
+TEST_F(StagingStepTest, MakeCsvLeavesAReadyCsvAlone) {
     std::string ready = dir.file("ready.csv");
     options[OPTION_T] = {"-t", true, true, &ready[0]};
     kvtest::writeFile(dir.file("copy2.trc"), traceWithTexts({"a"}));
@@ -328,7 +328,7 @@ void stageCopy(Copy content, const std::vector<std::string>& texts, const std::s
     setPath(buffer, path);
 }
 
-TEST_F(StagingTest, MakeCsvConvertsCopyTwoThenCopyOne) {
+TEST_F(StagingStepTest, MakeCsvConvertsCopyTwoThenCopyOne) {
     const char* const noData = "no such data.";
     struct Case {
         const char* name;
@@ -373,7 +373,7 @@ TEST_F(StagingTest, MakeCsvConvertsCopyTwoThenCopyOne) {
     }
 }
 
-TEST_F(StagingTest, MakeCsvPassesConversionFailuresOn) {
+TEST_F(StagingStepTest, MakeCsvPassesConversionFailuresOn) {
     kvtrace::TraceFile other;
     other.header.componentName = "KvOther";
     kvtest::writeFile(dir.file("copy2.trc"), kvtrace::renderFile(other));
