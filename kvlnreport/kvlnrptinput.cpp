@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,29 @@ const char kToPrefix[] = "] to [";
 const char kHeaderShape[] = "\"from [YYYY/MM/DD hh:mm:ss:mmm] to [YYYY/MM/DD hh:mm:ss:mmm] HOST (VERSION)\"";
 
 std::string systemError(int error) { return std::strerror(error); }
+
+bool isDigits(const char* text, std::size_t length, bool hex) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!(hex ? std::isxdigit(c) : std::isdigit(c))) {
+            return false;
+        }
+    }
+    return length > 0;
+}
+
+// The columns a CSV form may hold besides the date-time and the text are the
+// monitor's numbers, in decimal with a sign or as "0x" and hexadecimal; a
+// record text is never one of those.
+bool isNumberColumn(const char* text, std::size_t length) {
+    if (length > 2 && text[0] == '0' && text[1] == 'x') {
+        return isDigits(text + 2, length - 2, true);
+    }
+    if (length > 1 && text[0] == '-') {
+        return isDigits(text + 1, length - 1, false);
+    }
+    return isDigits(text, length, false);
+}
 
 std::string quoted(const char* text, std::size_t length) {
     if (length > kQuoteLimit) {
@@ -250,6 +274,9 @@ private:
         const char* text = lastComma != nullptr ? lastComma + 1 : rest;
         char copy[kMaxLineLength + 1];
         const std::size_t textLength = length - static_cast<std::size_t>(text - rest);
+        if (isNumberColumn(text, textLength)) {
+            fail("no text column: the last column is a number, not a record text");
+        }
         std::memcpy(copy, text, textLength);
         copy[textLength] = '\0';
         const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(copy);

@@ -140,6 +140,10 @@ TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
          "bad.txt:3: no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\""},
         {"CSV form without the text column", withHeader("2026/12/01 08:00:01:000,\n"),
          "bad.txt:3: no text column: the line holds the date-time alone"},
+        {"CSV form with other columns but the text", withHeader("2026/12/01 08:00:01:000,0,7,-3,\n"),
+         "bad.txt:3: no text column: the last column is a number, not a record text"},
+        {"CSV form ending in the hexadecimal column", withHeader("2026/12/01 08:00:01:000,kvpinger,0x1f,\n"),
+         "bad.txt:3: no text column: the last column is a number, not a record text"},
         {"MSG form line of another kind", withHeader(std::string(kLine) + "2026/12/01 08:00:02:000,ICMP: web01: x,\n"),
          "bad.txt:4: not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
          "date-time"},
