@@ -29,12 +29,14 @@ void checkOutputs(const CommandLine& line) {
 }
 
 void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
+    std::vector<OutputFile> files;
     if (!line.html.empty()) {
-        replaceFile(line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION));
+        files.push_back({line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
     }
     if (!line.json.empty()) {
-        replaceFile(line.json, reportJson(hosts));
+        files.push_back({line.json, reportJson(hosts)});
     }
+    replaceFiles(files);
 }
 
 int report(const CommandLine& line, std::ostream& out, std::ostream& err) {

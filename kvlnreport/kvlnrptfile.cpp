@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,23 +51,65 @@ int fillAndClose(int fd, const std::string& bytes) {
     return error;
 }
 
-}  // namespace
-
-void replaceFile(const std::string& path, const std::string& bytes) {
-    std::vector<char> temporary(path.begin(), path.end());
+// The file's bytes under a temporary name beside it; returns that name.
+std::string writeTemporary(const OutputFile& file) {
+    std::vector<char> temporary(file.path.begin(), file.path.end());
     const char suffix[] = ".kvlnreport-XXXXXX";
     temporary.insert(temporary.end(), suffix, suffix + sizeof(suffix));
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        fail(path, errno);
+        fail(file.path, errno);
     }
-    int error = fillAndClose(fd, bytes);
-    if (error == 0 && std::rename(temporary.data(), path.c_str()) != 0) {
-        error = errno;
-    }
+    const int error = fillAndClose(fd, file.bytes);
     if (error != 0) {
         std::remove(temporary.data());
-        fail(path, error);
+        fail(file.path, error);
+    }
+    return temporary.data();
+}
+
+// Holds back the signals that stop a run for as long as it lives; they are
+// delivered when it ends.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            sigaddset(&stops, number);
+        }
+        sigprocmask(SIG_BLOCK, &stops, &previous_);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
+
+void replaceFiles(const std::vector<OutputFile>& files) {
+    const StopSignalsHeld held;
+    std::vector<std::string> temporaries;
+    try {
+        for (const OutputFile& file : files) {
+            temporaries.push_back(writeTemporary(file));
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
+                fail(files[i].path, errno);
+            }
+            temporaries[i].clear();
+        }
+    } catch (const OutputError&) {
+        for (const std::string& temporary : temporaries) {
+            if (!temporary.empty()) {
+                std::remove(temporary.c_str());
+            }
+        }
+        throw;
     }
 }
 

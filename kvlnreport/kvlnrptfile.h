@@ -1,11 +1,13 @@
 // Output files that are whole or not there: the bytes go to a temporary file
-// beside the final name, which is renamed onto it only once they are all
-// written and synced, so a file of that name is never left half-written.
+// beside the final name, which is renamed onto it only once all the files of
+// a run are written and synced, so a file of that name is never left
+// half-written, and a run that fails writes none of them.
 #ifndef KVLNRPTFILE_H
 #define KVLNRPTFILE_H
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kvreport {
 
@@ -15,8 +17,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The new file gets the mode a plain creation would give (0666 less the umask).
-void replaceFile(const std::string& path, const std::string& bytes);
+struct OutputFile {
+    std::string path;
+    std::string bytes;
+};
+
+// Each new file gets the mode a plain creation would give (0666 less the
+// umask). The signals that stop a run wait until the files are in place, so
+// that no temporary file is left behind either.
+void replaceFiles(const std::vector<OutputFile>& files);
 
 // Whether two paths name the same existing file.
 bool sameFile(const std::string& a, const std::string& b);

@@ -180,6 +180,9 @@ TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
         {{"--json", "web01.txt", "web01.txt"}, "web01.txt: is an input file; give the report another name"},
         {{"--html", "no/such/dir/page.html", "web01.txt"},
          "no/such/dir/page.html: cannot write: No such file or directory"},
+        // One output that cannot be written: the other is not written either.
+        {{"--html", "page.html", "--json", "no/such/dir/web01.json", "web01.txt"},
+         "no/such/dir/web01.json: cannot write: No such file or directory"},
     };
     for (const Case& c : cases) {
         const kvtest::RunResult result = report(c.arguments);
