@@ -21,7 +21,7 @@ class CommandLineTest : public CommandTest {};
 TEST_F(CommandLineTest, VersionAloneDrawsTheFullBarAndMakesNoFile) {
     kvtest::RunResult result = run({"-v"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: kvlnscan Ver 1.0 S"}));
+    EXPECT_EQ(result.out, console({kRuler, kFullBar, "kvlnscan: kvlnscan Ver 1.0 S"}));
     EXPECT_TRUE(result.err.empty());
     EXPECT_TRUE(leftovers().empty());
 }
@@ -46,8 +46,7 @@ TEST_F(CommandLineTest, RejectedCommandLinesPrintUsageAndMakeNoFile) {
     for (const Lines& arguments : rejected) {
         kvtest::RunResult result = run(arguments);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(kvtest::lines(result.out),
-                  (Lines{kRuler, "kvlnscan: progress  0%", "kvlnscan: invalid argument.", kUsage}));
+        EXPECT_EQ(result.out, console({kRuler, "kvlnscan: progress  0%", "kvlnscan: invalid argument.", kUsage}));
         EXPECT_TRUE(leftovers().empty());
     }
 }
@@ -71,7 +70,7 @@ TEST_F(CommandLineTest, OutputNamingTheInputFileIsRejected) {
 TEST_F(CommandLineTest, ExistingLockRefusesTheRunAndIsLeftAlone) {
     writeTrace(1, kOneEvent);
     kvtest::writeFile(path("kvlnscan.lock"), "held by someone");
-    kvtest::RunResult result = run({"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"});
+    kvtest::RunResult result = run(kTypical);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, "kvlnscan: progress  0%", "kvlnscan: already executed."}));
     EXPECT_EQ(kvtest::readFile(path("kvlnscan.lock")), "held by someone");
@@ -80,10 +79,11 @@ TEST_F(CommandLineTest, ExistingLockRefusesTheRunAndIsLeftAlone) {
 
 TEST_F(CommandLineTest, ExistingLockWithDetailShowsTheWholeError) {
     kvtest::writeFile(path("kvlnscan.lock"), "");
-    kvtest::RunResult result = run({"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt", "-d"});
+    kvtest::RunResult result = run(with(kTypical, {"-d"}));
     EXPECT_EQ(result.status, 1);
     Lines out = kvtest::lines(result.out);
     ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(result.out, console(out));  // the last line too ends in a line feed
     EXPECT_TRUE(std::regex_match(out[2], std::regex(R"(kvlnscan: error=\[kvlnscan\.cpp\(\d+\) : errno=0 : )"
                                                     R"(type=PROC_EXCLUSIVE : detail= : message=already executed\.\])")))
         << out[2];
@@ -91,7 +91,7 @@ TEST_F(CommandLineTest, ExistingLockWithDetailShowsTheWholeError) {
 
 TEST_F(CommandLineTest, EveryRunThatTookTheLockReleasesIt) {
     writeTrace(2, kOneEvent);
-    EXPECT_EQ(run({"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"}).status, 0);
+    EXPECT_EQ(run(kTypical).status, 0);
     EXPECT_FALSE(kvtest::exists(path("kvlnscan.lock")));
     EXPECT_EQ(run({"-a", "192.0.2.99", "-h", "nohost", "-o", "none.txt"}).status, 1);
     EXPECT_FALSE(kvtest::exists(path("kvlnscan.lock")));
@@ -100,7 +100,7 @@ TEST_F(CommandLineTest, EveryRunThatTookTheLockReleasesIt) {
 TEST_F(CommandLineTest, FilesTheRunCreatesHaveNoGroupOrOtherRights) {
     writeTrace(1, kOneEvent);
     writeTrace(2, kOneEvent);
-    ASSERT_EQ(run({"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt", "-d"}).status, 0);
+    ASSERT_EQ(run(with(kTypical, {"-d"})).status, 0);
     Lines files = leftovers();
     ASSERT_EQ(files.size(), 4u);  // output, two trace copies, work CSV
     for (const std::string& name : files) {
@@ -114,7 +114,7 @@ TEST_F(CommandLineTest, FilesTheRunCreatesHaveNoGroupOrOtherRights) {
 TEST_F(CommandLineTest, CommandWithoutDirectoryWorksInTheCurrentDirectory) {
     writeTrace(2, kOneEvent);
     kvtest::RunResult result =
-        kvtest::run({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"}, dir_.path());
+        kvtest::run(with({"kvlnscan"}, kTypical), dir_.path());
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(leftovers(), Lines{"hist.txt"});
 }

@@ -1,15 +1,26 @@
 #include "e2e_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 namespace e2e {
 
 const char kRuler[] = "kvlnscan: progress +------------------+";
 const char kFullBar[] = "kvlnscan: progress >>>>>>>>>>>>>>>>>>>> 100%";
 const char kUsage[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
+const std::vector<std::string> kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
+
+std::string console(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
 
 std::string barLine(int percent) {
     return "kvlnscan: progress " + std::string(static_cast<size_t>(percent / 5), '>') + " " +
@@ -57,8 +68,15 @@ std::vector<std::string> testWrapper() {
     return words;
 }
 
-CommandTest::CommandTest() {
-    if (symlink(KVLNSCAN_TEST_BINARY, path("kvlnscan").c_str()) != 0) {
+// A link would have another user resolve it into the build tree, which may
+// lie in a folder only its owner can enter.
+CommandTest::CommandTest(kvtest::Reach reach) : dir_(reach) {
+    if (reach == kvtest::Reach::Everyone) {
+        kvtest::writeFile(path("kvlnscan"), kvtest::readFile(KVLNSCAN_TEST_BINARY));
+        if (chmod(path("kvlnscan").c_str(), 0755) != 0) {
+            throw std::runtime_error("cannot make the copy of the command executable");
+        }
+    } else if (symlink(KVLNSCAN_TEST_BINARY, path("kvlnscan").c_str()) != 0) {
         throw std::runtime_error("cannot link the command");
     }
     kvtest::makeDir(path("trc"));

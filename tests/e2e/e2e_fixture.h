@@ -1,5 +1,5 @@
-// A scratch directory holding the command (as a link named "kvlnscan") and
-// its trace directory "trc", and helpers to run it and read what it left.
+// A scratch directory holding the command (named "kvlnscan") and its trace
+// directory "trc", and helpers to run it and read what it left.
 #ifndef E2E_FIXTURE_H
 #define E2E_FIXTURE_H
 
@@ -18,7 +18,11 @@ namespace e2e {
 extern const char kRuler[];
 extern const char kFullBar[];
 extern const char kUsage[];
+// The typical command line: the history of web01 (192.0.2.10) into hist.txt.
+extern const std::vector<std::string> kTypical;
 
+// The console output of these lines, each ended by a line feed.
+std::string console(const std::vector<std::string>& lines);
 // The console line of a bar that reached the given percentage.
 std::string barLine(int percent);
 // The local host name, as the output header shows it.
@@ -37,7 +41,10 @@ std::vector<std::string> testWrapper();
 
 class CommandTest : public ::testing::Test {
 protected:
-    CommandTest();
+    // With Reach::Everyone the directory lies where every user may reach it
+    // and holds a copy of the command, so that another user may run it
+    // wherever the build tree lies; otherwise it holds a link to the command.
+    explicit CommandTest(kvtest::Reach reach = kvtest::Reach::Owner);
 
     kvtest::RunResult run(const std::vector<std::string>& arguments);
     // Starts a run in the background that stops itself each time it passes

@@ -13,8 +13,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 class InterruptionTest : public CommandTest {
 protected:
     InterruptionTest() {

@@ -16,8 +16,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Records = std::vector<kvtrace::Record>;
 
-const Lines kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 Records events(const std::string& what, int minute, int count) {
     Records records;
     for (int i = 0; i < count; ++i) {

@@ -10,8 +10,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 // One record of every event the readable form tells, for web01, plus records
 // of other hosts and records that name web01 without an event.
 const std::vector<kvtrace::Record> kHistory = {

@@ -13,8 +13,6 @@ using Lines = std::vector<std::string>;
 
 const char kOlder[] = "ICMP: web01(192.0.2.10): echo request seq=1";
 const char kNewer[] = "[C] DOWN : web01(192.0.2.10): no answer";
-const Lines kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 class StagingTest : public CommandTest {};
 
 // Trace #2 holds the older records, so it is converted first.
@@ -23,7 +21,7 @@ TEST_F(StagingTest, BothTracesGiveTheirRecordsOldestFirstAndNoWorkFileStays) {
     writeTrace(1, {record(kNewer, 5, 0)});
     kvtest::RunResult result = run(kTypical);
     ASSERT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
+    EXPECT_EQ(result.out, console({kRuler, kFullBar, "kvlnscan: success."}));
     EXPECT_EQ(kvtest::readFile(path("hist.txt")),
               outputHeader("2026/12/01 08:00:01:000", "2026/12/01 08:05:00:000", localHostName()) +
                   "2026/12/01 08:00:01:000,ICMP SEND     [web01(192.0.2.10)],\n"

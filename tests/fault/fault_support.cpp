@@ -80,8 +80,6 @@ std::string changes(const std::map<std::string, std::string>& before, const std:
     return names;
 }
 
-const Lines FaultTest::kTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");

@@ -13,6 +13,7 @@
 namespace fault {
 
 using Lines = std::vector<std::string>;
+using e2e::kTypical;
 
 // The absolute path of a program found in PATH, or "" when there is none.
 std::string findProgram(const std::string& name);
@@ -47,7 +48,7 @@ struct Expectation {
 
 class FaultTest : public e2e::CommandTest {
 protected:
-    static const Lines kTypical;
+    explicit FaultTest(kvtest::Reach reach = kvtest::Reach::Owner) : e2e::CommandTest(reach) {}
 
     // The typical history: two trace files, one record a second, mostly
     // about web01 in every event form, a few about another host and a few

@@ -120,11 +120,16 @@ void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
 
 class ForeignFileTest : public FaultTest, public ::testing::WithParamInterface<ForeignCase> {
 protected:
+    ForeignFileTest() : FaultTest(kvtest::Reach::Everyone) {}
+
     void SetUp() override {
         const struct passwd* nobody = getpwnam("nobody");
         const struct group* nogroup = getgrnam("nogroup");
         if (geteuid() != 0 || nobody == nullptr || nogroup == nullptr || findProgram("setpriv").empty()) {
             GTEST_SKIP() << "needs root, the user nobody, the group nogroup and setpriv";
+        }
+        if (!dir_.everyoneCanEnterItsParents()) {
+            GTEST_SKIP() << "the user nobody cannot enter " << dir_.path() << ": TMPDIR and /tmp lie in private folders";
         }
         writeTypicalHistory(6);
         ASSERT_EQ(chown(dir_.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
@@ -159,37 +164,35 @@ TEST_P(ForeignFileTest, EndsWithItsMessageAndLeavesTheFilesAlone) {
     EXPECT_EQ(changes(before, after), "");
 }
 
-const Lines kForeignTypical = {"-a", "192.0.2.10", "-h", "web01", "-o", "hist.txt"};
-
 INSTANTIATE_TEST_SUITE_P(
     AsNobody, ForeignFileTest,
     ::testing::Values(
         // A trace this user cannot read counts as absent, as a missing one does.
         ForeignCase{"OneUnreadableTrace",
                     [](const std::string& dir) { chmod((dir + "trc/KvPinger#1.trc").c_str(), 0600); },
-                    kForeignTypical, 0, {"success."}, {"hist.txt"}},
+                    kTypical, 0, {"success."}, {"hist.txt"}},
         ForeignCase{"BothTracesUnreadable",
                     [](const std::string& dir) {
                         chmod((dir + "trc/KvPinger#1.trc").c_str(), 0600);
                         chmod((dir + "trc/KvPinger#2.trc").c_str(), 0600);
                     },
-                    kForeignTypical, 1, {"no such data."}, {}},
+                    kTypical, 1, {"no such data."}, {}},
         ForeignCase{"UnreadableTraceDirectory", [](const std::string& dir) { chmod((dir + "trc").c_str(), 0700); },
-                    kForeignTypical, 1, {"no such data."}, {}},
+                    kTypical, 1, {"no such data."}, {}},
         ForeignCase{"UnreadableInputFile",
                     [](const std::string& dir) { ownedByRoot(dir + "input.trc", "TR", 0600); },
-                    e2e::with(kForeignTypical, {"-i", "input.trc"}), 1,
+                    e2e::with(kTypical, {"-i", "input.trc"}), 1,
                     {"invalid argument.", "usage: kvlnscan -a IPAddress -h HostName -o OutputFile"}, {}},
         // Another user's lock cannot be read, so it does not count as held;
         // taking it fails, and it stays.
         ForeignCase{"AnotherUsersLock", [](const std::string& dir) { ownedByRoot(dir + "kvlnscan.lock", "", 0600); },
-                    kForeignTypical, 1, {"exclusive error."}, {"kvlnscan.lock"}},
+                    kTypical, 1, {"exclusive error."}, {"kvlnscan.lock"}},
         ForeignCase{"OutputOfAnotherUser",
                     [](const std::string& dir) { ownedByRoot(dir + "hist.txt", "root's history\n", 0644); },
-                    kForeignTypical, 1, {"open error. [hist.txt]"}, {}},
+                    kTypical, 1, {"open error. [hist.txt]"}, {}},
         ForeignCase{"ReadOnlyCommandDirectory",
                     [](const std::string& dir) { ASSERT_EQ(chown(dir.c_str(), 0, 0), 0); },
-                    kForeignTypical, 1, {"exclusive error."}, {}}),
+                    kTypical, 1, {"exclusive error."}, {}}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

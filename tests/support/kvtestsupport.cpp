@@ -1,39 +1,20 @@
 #include "kvtestsupport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 
 namespace kvtest {
 
 namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    ::remove(path);
-    return 0;
-}
-
-// Tests take rights away to provoke failures; give them back before removing.
-int restoreRights(const char* path, const struct stat* status, int type, struct FTW*) {
-    if (type == FTW_D || type == FTW_DNR) {
-        chmod(path, 0700);
-    } else if (S_ISREG(status->st_mode)) {
-        chmod(path, 0600);
-    }
-    return 0;
-}
 
 // Reads both pipes until both are closed, so that neither can fill up and
 // block the child while the other is being read.
@@ -65,68 +46,78 @@ void drainBoth(int outFd, int errFd, std::string* out, std::string* err) {
     }
 }
 
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+// The user nobody with the group nogroup, or with its own group where there
+// is no nogroup. Looked up before any fork: the lookup may load libraries.
+bool findNobody(Account* account) {
+    const struct passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        return false;
+    }
+    const struct group* nogroup = getgrnam("nogroup");
+    *account = {nobody->pw_uid, nogroup != nullptr ? nogroup->gr_gid : nobody->pw_gid};
+    return true;
+}
+
+int failedParts() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    }
+    return failed;
+}
+
+// In the child: drops every privilege for good, runs the check and ends
+// with 1 when the check failed, so that the parent can tell.
+[[noreturn]] void checkInChild(const Account& account, const std::function<void()>& check) {
+    if (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0) {
+        std::perror("cannot become the user nobody");
+        _exit(2);
+    }
+    const int before = failedParts();
+    try {
+        check();
+    } catch (...) {
+        ADD_FAILURE() << "the check raised an exception";
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(failedParts() > before ? 1 : 0);
+}
+
 }  // namespace
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kvtest.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+void runUnprivileged(const TempDir& dir, const std::function<void()>& check) {
+    if (geteuid() != 0) {
+        check();
+        return;
     }
-    _path = buffer.data();
-}
-
-TempDir::~TempDir() { removeTree(_path); }
-
-void removeTree(const std::string& path) {
-    chmod(path.c_str(), 0700);
-    nftw(path.c_str(), restoreRights, 16, FTW_PHYS);
-    nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
+    Account nobody{};
+    if (!findNobody(&nobody)) {
+        GTEST_SKIP() << "root reads every file, and there is no user nobody to run this check as";
     }
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
-std::vector<std::string> listDir(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        return names;
+    if (!dir.everyoneCanEnterItsParents()) {
+        GTEST_SKIP() << "root reads every file, and the user nobody cannot enter " << dir.path()
+                     << " to run this check (TMPDIR and /tmp lie in private folders)";
     }
-    while (const dirent* entry = readdir(d)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
+    ASSERT_EQ(chown(dir.path().c_str(), nobody.uid, nobody.gid), 0) << dir.path();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0) << "fork failed";
+    if (child == 0) {
+        checkInChild(nobody, check);
     }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void makeDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0) {
-        throw std::runtime_error("cannot make " + path);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the check run as the user nobody failed (its failures are shown above); wait status " << status;
 }
 
 // Tests start runs from several threads at once, so everything the child

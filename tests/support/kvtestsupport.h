@@ -1,12 +1,16 @@
-// Helpers shared by the unit and end-to-end tests: scratch directories,
-// whole-file reads and writes, and running a command with its output captured.
+// Helpers shared by the unit and end-to-end tests: those of kvscratch.h,
+// running a command with its output captured, and running a check as the
+// unprivileged user "nobody".
 #ifndef KVTESTSUPPORT_H
 #define KVTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "kvscratch.h"
 
 namespace kvtest {
 
@@ -23,30 +27,6 @@ E raised(Action action) {
     return E();
 }
 
-// A fresh directory under TMPDIR (or /tmp), removed with its content at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return _path; }
-    // The path of name inside the directory.
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
-
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool exists(const std::string& path);
-// The names in a directory, sorted, without "." and "..".
-std::vector<std::string> listDir(const std::string& dir);
-void makeDir(const std::string& path);
-void removeTree(const std::string& path);
-
 struct RunResult {
     int status;       // exit status, or 128 + signal number
     std::string out;  // everything written to standard output
@@ -56,6 +36,15 @@ struct RunResult {
 
 // Runs argv[0] (a path) with the given arguments in the working directory cwd.
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd);
+
+// Runs check as the user "nobody" when the test runs as root, and as the
+// test's own user otherwise: root may read every file, so what the code does
+// with a file it may not read shows only so. As root, dir (where the check's
+// files lie) is handed to nobody first, so the check may also make files
+// there, and check runs in a child process, whose failures count for the
+// test. Skips the test with the reason when nobody cannot be had or cannot
+// enter dir.
+void runUnprivileged(const TempDir& dir, const std::function<void()>& check);
 
 // Splits text into lines at "\n"; a final line feed does not make an empty line.
 std::vector<std::string> lines(const std::string& text);

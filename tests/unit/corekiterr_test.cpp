@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,28 +42,29 @@ TEST(ToolExceptionText, NegativeLineAndErrnoPrintSigned) {
     EXPECT_EQ(error.toString(), textForm("x.cpp", -1, -5, "DEFAULT", "d", "m"));
 }
 
-TEST(ToolExceptionText, EveryCodeHasItsNameAndGapsHaveNone) {
-    const std::vector<std::string> names = {
-        "DEFAULT",    "",          "SYS_MEMORY",   "SYS_ETC",    "PROC_ARGUMENT", "PROC_EXCLUSIVE",
-        "PROC_INIT",  "PROC_ETC",  "FILE_IO",      "FILE_INIT",  "FILE_OPEN",     "FILE_CLOSE",
-        "FILE_READ",  "FILE_WRITE", "FILE_TYPE",   "FILE_PATH",  "FILE_CREATE",   "FILE_REMOVE",
-        "FILE_SEEK",  "FILE_LF",   "FILE_ETC",     "",           "WIN32_OPEN",    "WIN32_CLOSE",
-        "WIN32_READ", "WIN32_WRITE", "WIN32_TYPE", "WIN32_MEMORY", "WIN32_ETC"};
-    for (int code = 0; code < static_cast<int>(names.size()); ++code) {
-        EXPECT_EQ(typeName(code), names[code]) << code;
-    }
-    for (int code : {-1, 29, 1000}) {
-        EXPECT_EQ(typeName(code), "") << code;
-    }
-}
-
-TEST(ToolExceptionText, UnnamedTypesPrintNothingAfterTheLabel) {
-    for (int code : {1, 21, -1, 29}) {
+// The type name is what -d shows of an error's type: each type of the list
+// shows a name of its own, and a code outside the list shows none.
+TEST(ToolExceptionText, EachTypeShowsANameOfItsOwnAndOtherCodesNone) {
+    std::set<int> listed;
+#define KV_LISTED_CODE(name, code) listed.insert(Err::name);
+    COREKIT_ERROR_TYPES(KV_LISTED_CODE)
+#undef KV_LISTED_CODE
+    std::set<std::string> names;
+    for (int code = -1; code <= *listed.rbegin() + 1; ++code) {
         Err error("a.cpp", 1, 0, code);
+        const std::string text = error.toString();
+        const std::string::size_type start = text.find(" : type=") + 8;
+        const std::string name = text.substr(start, text.find(" : detail=") - start);
         EXPECT_EQ(error.getType(), code);
-        EXPECT_NE(std::string(error.toString()).find(" : type= : detail= : "), std::string::npos)
-            << code;
+        if (listed.count(code) != 0) {
+            EXPECT_NE(name, "") << code;
+            EXPECT_TRUE(names.insert(name).second) << code << " shows the name of another type: " << name;
+        } else {
+            EXPECT_EQ(name, "") << code;
+        }
     }
+    EXPECT_EQ(names.size(), listed.size());
+    EXPECT_EQ(typeName(1000), "");
 }
 
 TEST(ToolExceptionText, TypeNameIsCutToTheBuffer) {

@@ -40,7 +40,7 @@ protected:
         file.initialize(path(name).c_str());
     }
 
-    kvtest::TempDir dir_;
+    kvtest::TempDir dir_{kvtest::Reach::Everyone};
 };
 
 // ---- Naming and probing -------------------------------------------------------
@@ -79,15 +79,14 @@ TEST_F(FileAccessTest, InitializeProbesExistenceAndType) {
 }
 
 TEST_F(FileAccessTest, UnreadableFileExistsAsTypeButNotForReading) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     writeFile(path("secret"), "x");
     ASSERT_EQ(chmod(path("secret").c_str(), 0200), 0);
-    CKvFileAccess file;
-    file.initialize(path("secret").c_str());
-    EXPECT_FALSE(file._exists);
-    EXPECT_EQ(file._type, TYPE_FILE);
+    kvtest::runUnprivileged(dir_, [&] {
+        CKvFileAccess file;
+        file.initialize(path("secret").c_str());
+        EXPECT_FALSE(file._exists);
+        EXPECT_EQ(file._type, TYPE_FILE);
+    });
 }
 
 TEST_F(FileAccessTest, InitializeRefusesPathsItCannotHold) {

@@ -65,7 +65,7 @@ protected:
         return _ChkArgument(static_cast<int>(arguments.size()), argv_.data());
     }
 
-    kvtest::TempDir dir_;
+    kvtest::TempDir dir_{kvtest::Reach::Everyone};
     std::vector<std::vector<char>> storage_;
     std::vector<char*> argv_;
 };
@@ -143,7 +143,6 @@ TEST_F(ArgumentCheckTest, EveryRuleOfTheCommandLine) {
         {"-t missing", withOutput("out.txt", {"-t", "{tmp}/none.csv"}), false},
         {"-i FIFO", withOutput("out.txt", {"-i", "{tmp}/fifo"}), false},
         {"-t FIFO", withOutput("out.txt", {"-t", "{tmp}/fifo"}), false},
-        {kUnreadableRule, withOutput("out.txt", {"-i", "{tmp}/secret.trc"}), false},
         {"-i of 1024 bytes", withOutput("out.txt", {"-i", i1024}), false},
         // The output file is truncated first, so it may not be the input.
         {"-i is the output", withOutput("hist.txt", {"-i", "{tmp}/hist.txt"}), false},
@@ -155,15 +154,20 @@ TEST_F(ArgumentCheckTest, EveryRuleOfTheCommandLine) {
         // The command's own path.
         {"directory part of 1023 bytes", {dir1023, "-a", "1", "-h", "w", "-o", "out.txt"}, true},
         {"directory part of 1024 bytes", {dir1024, "-a", "1", "-h", "w", "-o", "out.txt"}, false},
+        // Root reads every file: as root, this one is checked as the user
+        // nobody; it comes last, since that may skip the test.
+        {kUnreadableRule, withOutput("out.txt", {"-i", "{tmp}/secret.trc"}), false},
     };
     // A FIFO at -i or -t must be refused at once, not waited on; should the
     // probe block, the alarm ends the program so that the run fails.
     alarm(30);
     for (const Case& c : cases) {
-        if (geteuid() == 0 && c.rule == kUnreadableRule) {
-            continue;  // root reads every file
+        const auto expectVerdict = [&] { EXPECT_EQ(check(c.argv), c.accepted) << c.rule; };
+        if (c.rule == kUnreadableRule) {
+            kvtest::runUnprivileged(dir_, expectVerdict);
+        } else {
+            expectVerdict();
         }
-        EXPECT_EQ(check(c.argv), c.accepted) << c.rule;
     }
     alarm(0);
 }
@@ -182,11 +186,40 @@ TEST_F(ArgumentCheckTest, ValuesAreTrimmedInPlaceInArgv) {
     EXPECT_EQ(options[OPTION_D].value, nullptr);
 }
 
-TEST_F(ArgumentCheckTest, OptionTableRowsStayInTheirPlaces) {
-    const char* const names[OPTION_COUNT] = {"-a", "-h", "-o", "-i", "-t", "-m", "-d", "-v"};
-    for (int row = 0; row < OPTION_COUNT; ++row) {
-        EXPECT_EQ(_GetOptionIndex(names[row]), row);
-        EXPECT_EQ(options[row].hasValue, row < OPTION_D) << names[row];
+// The later steps read the options by row: each option given must fill its
+// own row, with its value or, for a flag, with none, and no other row.
+TEST_F(ArgumentCheckTest, EachOptionFillsItsOwnRow) {
+    const struct {
+        OptionRow row;
+        std::vector<std::string> given;
+        std::string value;  // "" for a flag
+    } cases[] = {
+        {OPTION_A, {"-a", "192.0.2.10"}, "192.0.2.10"},
+        {OPTION_H, {"-h", "web01"}, "web01"},
+        {OPTION_O, {"-o", "out.txt"}, "out.txt"},
+        {OPTION_I, {"-i", "{tmp}/in.trc"}, path("in.trc")},
+        {OPTION_T, {"-t", "{tmp}/work.csv"}, path("work.csv")},
+        {OPTION_M, {"-m", "wide"}, "wide"},
+        {OPTION_D, {"-d"}, ""},
+        {OPTION_V, {"-v"}, ""},
+    };
+    for (const auto& c : cases) {
+        // The option alone, or with -a -h -o (as given in the first three cases).
+        std::vector<std::string> argv = {"{cmd}"};
+        for (const auto& other : cases) {
+            if (&other == &c || (other.row <= OPTION_O && c.row != OPTION_V)) {
+                argv.insert(argv.end(), other.given.begin(), other.given.end());
+            }
+        }
+        ASSERT_TRUE(check(argv)) << c.given[0];
+        EXPECT_EQ(_GetOptionIndex(c.given[0].c_str()), c.row);
+        for (int row = 0; row < OPTION_COUNT; ++row) {
+            const bool given = row == c.row || (row <= OPTION_O && c.row != OPTION_V);
+            EXPECT_EQ(options[row].specified, given) << c.given[0] << " row " << row;
+        }
+        const char* value = options[c.row].value;
+        EXPECT_EQ(value == nullptr ? "" : std::string(value), c.value) << c.given[0];
+        EXPECT_EQ(value == nullptr, c.value.empty()) << c.given[0];
     }
     for (const char* other : {"-A", "-", "a", "", "-aa", "--a"}) {
         EXPECT_EQ(_GetOptionIndex(other), -1) << other;

@@ -12,6 +12,7 @@
 
 #include "corekiterr.h"
 #include "kvlnscan.h"
+#include "kvoptiontable.h"
 #include "kvtestsupport.h"
 
 namespace {
@@ -43,32 +44,6 @@ std::string localHostName() {
     }
     return name;
 }
-
-// An option table laid out as the command's own, which the filter reads by
-// row position. A row's value points into this object.
-class OptionTable {
-public:
-    OptionTable() {
-        const char* names[OPTION_COUNT] = {"-a", "-h", "-o", "-i", "-t", "-m", "-d", "-v"};
-        for (int row = 0; row < OPTION_COUNT; ++row) {
-            _rows[row] = {names[row], row < OPTION_D, false, nullptr};
-        }
-    }
-    OptionTable(const OptionTable&) = delete;
-    OptionTable& operator=(const OptionTable&) = delete;
-
-    // A null value stands for an option that takes none (-d, -v).
-    void give(OptionRow row, const char* value) {
-        _rows[row].specified = true;
-        _values[row] = value != nullptr ? value : "";
-        _rows[row].value = value != nullptr ? &_values[row][0] : nullptr;
-    }
-    _OPTIONS* rows() { return _rows; }
-
-private:
-    _OPTIONS _rows[OPTION_COUNT];
-    std::string _values[OPTION_COUNT];
-};
 
 // One filter run in a scratch command directory, for -a 10.0.0.1 -h web01
 // -o out.txt plus whatever options a test adds.
@@ -122,7 +97,7 @@ public:
 
 private:
     TempDir _dir;
-    OptionTable _options;
+    kvtest::OptionTable _options;
     CKvHostTraceFilter _filter;
 };
 

@@ -34,7 +34,6 @@ namespace {
 using Err = CKvToolException;
 
 const char kRuler[] = "kvlnscan: progress +------------------+\n";
-const char kUsage[] = "usage: kvlnscan -a IPAddress -h HostName -o OutputFile";
 
 // Sends file descriptor 1 into a temporary file for the life of the object,
 // so that what the collector prints can be read back byte for byte.
@@ -106,26 +105,22 @@ std::string repeated(char c, size_t n) { return std::string(n, c); }
 
 // ---- Catalogue ---------------------------------------------------------------
 
-TEST(MessageCatalogue, PlainTextsReadExactly) {
-    const std::vector<std::pair<CKvMessageFormat*, const char*>> plain = {
-        {&KVLNSCANMSG_0000IM, "success."},
-        {&KVLNSCANMSG_0001EM, "no right to operate."},
-        {&KVLNSCANMSG_0002EM, "exclusive error."},
-        {&KVLNSCANMSG_0003EM, "already executed."},
-        {&KVLNSCANMSG_0004EM, "invalid argument."},
-        {&KVLNSCANMSG_0005EM, "insufficient memory."},
-        {&KVLNSCANMSG_0006EM, "invalid registry."},
-        {&KVLNSCANMSG_0007EM, "no such data."},
-        {&KVLNSCANMSG_2001EM, "invalid configuration."},
-        {&KVLNSCANMSG_2002WM, "invalid configuration. [file]\noperates by default...continues."},
-        {&KVLNSCANMSG_9998IM, "finished."},
-        {&KVLNSCANMSG_9999EM, "unexpected error."},
+// The closing words that operators and their scripts look for. The other
+// texts show, exactly, in the tests of the steps that give them.
+TEST(MessageCatalogue, VerdictsReadExactly) {
+    const std::vector<std::pair<CKvMessageFormat*, const char*>> verdicts = {
+        {&KVLNSCANMSG_0000IM, "success."},          {&KVLNSCANMSG_9998IM, "finished."},
+        {&KVLNSCANMSG_0007EM, "no such data."},     {&KVLNSCANMSG_0004EM, "invalid argument."},
+        {&KVLNSCANMSG_0003EM, "already executed."}, {&KVLNSCANMSG_0002EM, "exclusive error."},
+        {&KVLNSCANMSG_0005EM, "insufficient memory."}, {&KVLNSCANMSG_9999EM, "unexpected error."},
     };
-    for (const auto& [message, text] : plain) {
+    for (const auto& [message, text] : verdicts) {
         EXPECT_STREQ(message->toMessage(), text);
     }
 }
 
+// A name fills the placeholder as far as 512 bytes; a longer one is cut
+// there, and a bracketed name says so with " ...".
 TEST(MessageCatalogue, FormatFillsThePlaceholderAndMarksOnlyCutNames) {
     const std::string a512 = repeated('a', 512);
     const std::string a513 = repeated('a', 513);
@@ -140,11 +135,6 @@ TEST(MessageCatalogue, FormatFillsThePlaceholderAndMarksOnlyCutNames) {
         {&KVLNSCANMSG_1001EF, "history", "open error. [history]"},
         {&KVLNSCANMSG_0008EF, "history", "invalid history."},
         {&KVLNSCANMSG_1001EF, "", "open error. []"},
-        {&KVLNSCANMSG_1002EF, "history", "read error. [history]"},
-        {&KVLNSCANMSG_1003EF, "history", "write error. [history]"},
-        {&KVLNSCANMSG_1004EF, "history", "access error. [history]"},
-        {&KVLNSCANMSG_1005EF, "history", "reference error. [history]"},
-        {&KVLNSCANMSG_1006EF, "temporary file", "close error. [temporary file]"},
         {&KVLNSCANMSG_1001EF, a512, "open error. [" + a512 + "]"},
         {&KVLNSCANMSG_1001EF, a513, "open error. [" + a512 + " ...]"},
         {&KVLNSCANMSG_0008EF, a600, "invalid " + a512 + "."},
@@ -177,57 +167,6 @@ TEST(MessageCatalogue, MessageWithoutTextGivesNothing) {
         EXPECT_EQ(message->format("x"), nullptr);
         EXPECT_EQ(message->format(nullptr), nullptr);
     }
-}
-
-// ---- Whole runs --------------------------------------------------------------
-
-TEST(ConsoleRuns, SuccessfulRun) {
-    const std::string out = printed([](CKvLnscanMessage& m) {
-        m.initProgress();
-        for (int phase : {5, 10, 15, 25, 35, 40, 45, 55, 65, 70, 80, 90, 95, 100}) {
-            m.printProgress(static_cast<CKvLnscanMessage::ProgressPhase>(phase));
-        }
-        m.endProgress();
-        m.addMessage(KVLNSCANMSG_0000IM.toMessage());
-        m.printMessage();
-    });
-    EXPECT_EQ(out, std::string(kRuler) + "kvlnscan: progress >>>>>>>>>>>>>>>>>>>> 100%\n" +
-                       "kvlnscan: success.\n");
-}
-
-TEST(ConsoleRuns, RejectedCommandLine) {
-    const std::string out = printed([](CKvLnscanMessage& m) {
-        m.initProgress();
-        m.endProgress();
-        m.addMessage(KVLNSCANMSG_0004EM.toMessage());
-        m.addMessage(kUsage);
-        m.printMessage();
-    });
-    EXPECT_EQ(out, std::string(kRuler) + "kvlnscan: progress  0%\n" + "kvlnscan: invalid argument.\n" +
-                       kUsage + "\n");
-}
-
-TEST(ConsoleRuns, VersionRequest) {
-    const std::string out = printed([](CKvLnscanMessage& m) {
-        m.initProgress();
-        m.printProgress(CKvLnscanMessage::PROGRESS_100);
-        m.endProgress();
-        m.printVersion();
-    });
-    EXPECT_EQ(out, std::string(kRuler) + "kvlnscan: progress >>>>>>>>>>>>>>>>>>>> 100%\n" +
-                       "kvlnscan: kvlnscan Ver 1.0 S\n");
-}
-
-TEST(ConsoleRuns, LockRefusalInDetailShowsTheTextForm) {
-    const std::string out = printed([](CKvLnscanMessage& m) {
-        m.setDetail(true);
-        Err e("/src/kvlnscan.cpp", 238, 0, Err::PROC_EXCLUSIVE, nullptr, "already executed.");
-        m.addError(e);
-        m.printMessage();
-    });
-    EXPECT_EQ(out,
-              "kvlnscan: error=[kvlnscan.cpp(238) : errno=0 : type=PROC_EXCLUSIVE : detail= : "
-              "message=already executed.]\n");
 }
 
 // ---- Progress --------------------------------------------------------------

@@ -33,6 +33,12 @@ void resetRunState() {
     }
 }
 
+// Gives the option in the command's own table, as the command line check does.
+void giveOption(OptionRow row, std::string& value) {
+    options[row].specified = true;
+    options[row].value = &value[0];
+}
+
 void setPath(char* buffer, const std::string& path) {
     std::memset(buffer, 0, KVLNSCAN_PATH_SIZE);
     path.copy(buffer, KVLNSCAN_PATH_SIZE - 1);
@@ -71,7 +77,7 @@ protected:
         return path;
     }
 
-    kvtest::TempDir dir;
+    kvtest::TempDir dir{kvtest::Reach::Everyone};
 };
 
 TEST_F(StagingStepTest, TempPathIsPrefixTimeUnderscoresAndSuffix) {
@@ -202,14 +208,13 @@ TEST_F(StagingStepTest, CopyTrcPassesOverASourceThatIsNoRegularFile) {
 }
 
 TEST_F(StagingStepTest, CopyTrcPassesOverAnUnreadableSource) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "every file is readable to root";
-    }
     kvtest::writeFile(dir.file("locked.trc"), traceWithTexts({"a"}));
     chmod(dir.file("locked.trc").c_str(), 0);
-    EXPECT_NO_THROW(
-        _MainProcCopyTrc(dir.file("locked.trc").c_str(), dir.file("copy.trc").c_str(), kTemporaryLabel));
-    EXPECT_FALSE(kvtest::exists(dir.file("copy.trc")));
+    kvtest::runUnprivileged(dir, [&] {
+        EXPECT_NO_THROW(
+            _MainProcCopyTrc(dir.file("locked.trc").c_str(), dir.file("copy.trc").c_str(), kTemporaryLabel));
+        EXPECT_FALSE(kvtest::exists(dir.file("copy.trc")));
+    });
 }
 
 TEST_F(StagingStepTest, CopyTrcFailuresNameTheFileThatFailed) {
@@ -284,7 +289,7 @@ TEST_F(StagingStepTest, MakeCsvConvertsTheFileNamedByTheOperator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         std::string input = dir.file(c.input);
-        options[OPTION_I] = {"-i", true, true, &input[0]};
+        giveOption(OPTION_I, input);
         setPath(workCsvFile, dir.file("work.csv"));
         EXPECT_EQ(runStep(_MainProcMakeCSV).message, kNoException);
         EXPECT_EQ(csvTexts(dir.file("work.csv")), c.texts);
@@ -294,7 +299,7 @@ TEST_F(StagingStepTest, MakeCsvConvertsTheFileNamedByTheOperator) {
 
 TEST_F(StagingStepTest, MakeCsvReportsAMissingOperatorFile) {
     std::string input = dir.file("missing.trc");
-    options[OPTION_I] = {"-i", true, true, &input[0]};
+    giveOption(OPTION_I, input);
     setPath(workCsvFile, dir.file("work.csv"));
     try {
         _MainProcMakeCSV();
@@ -310,7 +315,7 @@ TEST_F(StagingStepTest, MakeCsvReportsAMissingOperatorFile) {
 
 TEST_F(StagingStepTest, MakeCsvLeavesAReadyCsvAlone) {
     std::string ready = dir.file("ready.csv");
-    options[OPTION_T] = {"-t", true, true, &ready[0]};
+    giveOption(OPTION_T, ready);
     kvtest::writeFile(dir.file("copy2.trc"), traceWithTexts({"a"}));
     setPath(copyTrcFile2, dir.file("copy2.trc"));
     setPath(workCsvFile, dir.file("work.csv"));

@@ -69,7 +69,7 @@ protected:
 
     std::string csv() const { return dir.file("work.csv"); }
 
-    kvtest::TempDir dir;
+    kvtest::TempDir dir{kvtest::Reach::Everyone};
     CKvTraceConverter converter;
 };
 
@@ -188,12 +188,9 @@ TEST_F(TraceConverterTest, InputThatIsNoRegularFileGivesMinusOneAndLeavesTheCsv)
 }
 
 TEST_F(TraceConverterTest, UnreadableInputGivesMinusOneAndLeavesTheCsv) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "every file is readable to root";
-    }
     const std::string input = writeTrace("locked.trc", {textRecord("a")});
     chmod(input.c_str(), 0);
-    expectNotConverted(converter, input, csv());
+    kvtest::runUnprivileged(dir, [&] { expectNotConverted(converter, input, csv()); });
 }
 
 enum class Detail { None, Path };

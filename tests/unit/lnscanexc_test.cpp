@@ -76,7 +76,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    kvtest::TempDir dir_;
+    kvtest::TempDir dir_{kvtest::Reach::Everyone};
     const std::string lockPath_ = dir_.file("kvlnscan.lock");
     CKvExclusiveControl excctrl_;
 };
@@ -136,16 +136,15 @@ TEST_F(ExclusiveControlTest, DirectoryAtTheLockPathIsNoLockButCannotBeTaken) {
 }
 
 TEST_F(ExclusiveControlTest, UnreadableLockFileFailsAtTheOpen) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     writeFile(lockPath_, kOtherRunContent);
     ASSERT_EQ(chmod(lockPath_.c_str(), 0200), 0);
-    EXPECT_FALSE(excctrl_.isLocked());
-    Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
-    EXPECT_EQ(e.getType(), Err::FILE_OPEN);
-    EXPECT_EQ(e.getDetail(), lockPath_);
-    EXPECT_FALSE(excctrl_.isHeld());
+    kvtest::runUnprivileged(dir_, [&] {
+        EXPECT_FALSE(excctrl_.isLocked());
+        Err e = kvtest::raised<Err>([&] { excctrl_.lock(); });
+        EXPECT_EQ(e.getType(), Err::FILE_OPEN);
+        EXPECT_EQ(e.getDetail(), lockPath_);
+        EXPECT_FALSE(excctrl_.isHeld());
+    });
     ASSERT_EQ(chmod(lockPath_.c_str(), 0600), 0);
     EXPECT_EQ(readFile(lockPath_), kOtherRunContent);
 }
