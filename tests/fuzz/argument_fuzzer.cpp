@@ -132,9 +132,9 @@ void checkAccepted(ArgumentVector& args) {
 // under a second name), a directory and a missing name.
 bool makeFixtures() {
     const std::string& dir = kvfuzz::workDir();
-    kvfuzz::writeFile(dir + "/trace.trc", "TR");
-    kvfuzz::writeFile(dir + "/work.csv", "\n");
-    kvfuzz::writeFile(dir + "/hist.txt", "");
+    kvtest::writeFile(dir + "/trace.trc", "TR");
+    kvtest::writeFile(dir + "/work.csv", "\n");
+    kvtest::writeFile(dir + "/hist.txt", "");
     mkdir((dir + "/subdir").c_str(), 0700);
     if (symlink("hist.txt", (dir + "/same.txt").c_str()) != 0) {
         std::perror("argument_fuzzer: symlink");

@@ -1,6 +1,6 @@
 // Shared by the fuzz targets and the seed generator: how one fuzz input is cut
-// into the pieces a target needs, and the private scratch directories the
-// targets write their files into.
+// into the pieces a target needs, and the private directory below which the
+// targets write their files.
 #ifndef KVFUZZSUPPORT_H
 #define KVFUZZSUPPORT_H
 
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "kvscratch.h"
 
 namespace kvfuzz {
 
@@ -69,32 +71,9 @@ bool cutInput(const std::uint8_t* data, std::size_t size, std::size_t count, uns
               std::vector<std::string>& pieces);
 
 // A directory of this process, made on first use and removed at exit, so
-// that two fuzzers running side by side never meet in a file.
+// that two fuzzers running side by side never meet in a file. A target gives
+// each input a kvtest::TempDir of its own below it (see kvscratch.h).
 const std::string& workDir();
-
-// A fresh directory below workDir for one input, removed with its content.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return _path; }
-    // Writes bytes into a new file of a unique name (mkstemp) and returns its path.
-    std::string newFile(const std::string& bytes) const;
-    // Writes bytes into the file of that name in the directory.
-    std::string putFile(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string _path;
-};
-
-std::string readFile(const std::string& path);
-// The names in a directory, without "." and "..".
-std::vector<std::string> listDir(const std::string& dir);
-void writeFile(const std::string& path, const std::string& bytes);
-void removeTree(const std::string& path);
 
 // The lines of a text, each with its line feed; a last line without one is
 // returned as it is, so a caller can see that it lacks it.

@@ -27,6 +27,7 @@
 #include "fuzzsupport.h"
 #include "kvlnscan.h"
 #include "kvlnscanfltr.h"
+#include "kvoptiontable.h"
 
 namespace {
 
@@ -44,27 +45,6 @@ std::string optionValue(const std::string& piece) {
     }
     return value.substr(first, value.find_last_not_of(" \t") - first + 1);
 }
-
-// An option table as the command line check leaves it; values point into
-// storage that lives as long as the table.
-class OptionTable {
-public:
-    OptionTable() : _rows{{"-a", true, false, nullptr}, {"-h", true, false, nullptr}, {"-o", true, false, nullptr},
-                          {"-i", true, false, nullptr}, {"-t", true, false, nullptr}, {"-m", true, false, nullptr},
-                          {"-d", false, false, nullptr}, {"-v", false, false, nullptr}} {}
-
-    void give(OptionRow row, const std::string& value = "") {
-        _values[row].assign(value.begin(), value.end());
-        _values[row].push_back('\0');
-        _rows[row].specified = true;
-        _rows[row].value = _rows[row].hasValue ? _values[row].data() : nullptr;
-    }
-    _OPTIONS* rows() { return _rows; }
-
-private:
-    _OPTIONS _rows[OPTION_COUNT];
-    std::vector<char> _values[OPTION_COUNT];
-};
 
 const std::size_t kPieceLimit = 1022;  // what one read of a line gives at most
 
@@ -150,7 +130,7 @@ void checkOutput(const std::string& output, const std::string& input, int record
     }
 }
 
-void initializeFilter(CKvHostTraceFilter& filter, const std::string& dir, OptionTable& options) {
+void initializeFilter(CKvHostTraceFilter& filter, const std::string& dir, kvtest::OptionTable& options) {
     try {
         filter.initialize(dir.c_str(), options.rows());
     } catch (CKvToolException& e) {
@@ -176,17 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    kvfuzz::ScratchDir dir;
+    kvtest::TempDir dir(kvfuzz::workDir());
     if ((control & kvfuzz::FILTER_SETTINGS) != 0) {
         dir.putFile(kSettingsName, pieces[kvfuzz::FILTER_PIECE_SETTINGS]);
     }
     const std::string input = dir.newFile(pieces[kvfuzz::FILTER_PIECE_CSV]);
     const std::string output = dir.newFile("");
 
-    OptionTable options;
-    options.give(OPTION_A, address);
-    options.give(OPTION_H, host);
-    options.give(OPTION_O, output.substr(dir.path().size() + 1));
+    kvtest::OptionTable options;
+    options.give(OPTION_A, address.c_str());
+    options.give(OPTION_H, host.c_str());
+    options.give(OPTION_O, output.substr(dir.path().size() + 1).c_str());
     const struct {
         unsigned char flag;
         OptionRow row;
@@ -196,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {kvfuzz::FILTER_OPTION_V, OPTION_V, ""}};
     for (const auto& option : optional) {
         if ((control & option.flag) != 0) {
-            options.give(option.row, option.value);
+            options.give(option.row, option.value.c_str());
         }
     }
 
@@ -210,6 +190,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool eventLines = (control & (kvfuzz::FILTER_SETTINGS | kvfuzz::FILTER_OPTION_D | kvfuzz::FILTER_OPTION_M |
                                         kvfuzz::FILTER_OPTION_I | kvfuzz::FILTER_OPTION_T | kvfuzz::FILTER_OPTION_V)) == 0;
-    checkOutput(kvfuzz::readFile(output), pieces[kvfuzz::FILTER_PIECE_CSV], records, eventLines);
+    checkOutput(kvtest::readFile(output), pieces[kvfuzz::FILTER_PIECE_CSV], records, eventLines);
     return 0;
 }

@@ -70,12 +70,12 @@ kvtrace::TraceFile badTrailerTrace() {
 }
 
 std::string convertToCsv(const kvtrace::TraceFile& trace) {
-    kvfuzz::ScratchDir dir;
+    kvtest::TempDir dir(kvfuzz::workDir());
     std::string tracePath = dir.newFile(kvtrace::renderFile(trace));
     std::string csvPath = dir.newFile("");
     CKvTraceConverter converter;
     converter.convertCSV(CKvTraceConverter::KIND_INPUT, tracePath.c_str(), csvPath.c_str(), false);
-    return kvfuzz::readFile(csvPath);
+    return kvtest::readFile(csvPath);
 }
 
 std::vector<Seed> traceSeeds() {
@@ -184,7 +184,7 @@ std::vector<Seed> reportSeeds() {
 void writeSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
     mkdir(dir.c_str(), 0755);
     for (const Seed& seed : seeds) {
-        kvfuzz::writeFile(dir + "/" + seed.name, seed.bytes);
+        kvtest::writeFile(dir + "/" + seed.name, seed.bytes);
     }
 }
 

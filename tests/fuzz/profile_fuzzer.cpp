@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& section = pieces[kvfuzz::PROFILE_PIECE_SECTION];
     const std::string& key = pieces[kvfuzz::PROFILE_PIECE_KEY];
-    kvfuzz::ScratchDir dir;
+    kvtest::TempDir dir(kvfuzz::workDir());
     const std::string file = dir.newFile(pieces[kvfuzz::PROFILE_PIECE_FILE]);
 
     CKvStringList values;

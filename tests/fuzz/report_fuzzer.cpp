@@ -42,15 +42,15 @@ void checkHost(const nlohmann::json& host) {
     }
 }
 
-void checkSuccess(const kvfuzz::ScratchDir& dir, unsigned char control, std::size_t inputs) {
+void checkSuccess(const kvtest::TempDir& dir, unsigned char control, std::size_t inputs) {
     if ((control & kvfuzz::REPORT_HTML) != 0 &&
-        kvfuzz::readFile(dir.path() + "/report.html").rfind("</html>\n") == std::string::npos) {
+        kvtest::readFile(dir.path() + "/report.html").rfind("</html>\n") == std::string::npos) {
         fail(kTarget, "the page is missing or cut");
     }
     if ((control & kvfuzz::REPORT_JSON) == 0) {
         return;
     }
-    const nlohmann::json report = nlohmann::json::parse(kvfuzz::readFile(dir.path() + "/report.json"));
+    const nlohmann::json report = nlohmann::json::parse(kvtest::readFile(dir.path() + "/report.json"));
     if (report.at("hosts").size() != inputs) {
         fail(kTarget, "the JSON holds another number of hosts than inputs");
     }
@@ -59,11 +59,11 @@ void checkSuccess(const kvfuzz::ScratchDir& dir, unsigned char control, std::siz
     }
 }
 
-void checkFailure(const kvfuzz::ScratchDir& dir, const std::string& err, std::size_t inputs) {
+void checkFailure(const kvtest::TempDir& dir, const std::string& err, std::size_t inputs) {
     if (err.rfind("kvlnreport: ", 0) != 0 || err.find('\n') != err.size() - 1) {
         fail(kTarget, "a failure without its one-line message: " + err);
     }
-    if (kvfuzz::listDir(dir.path()).size() != inputs) {
+    if (kvtest::listDir(dir.path()).size() != inputs) {
         fail(kTarget, "a failed run left a file behind");
     }
 }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kvfuzz::cutInput(data, size, kvfuzz::REPORT_PIECES, control, pieces)) {
         return 0;
     }
-    kvfuzz::ScratchDir dir;
+    kvtest::TempDir dir(kvfuzz::workDir());
     std::vector<std::string> arguments{dir.putFile("first.txt", pieces[kvfuzz::REPORT_PIECE_FIRST])};
     if ((control & kvfuzz::REPORT_TWO_FILES) != 0) {
         arguments.push_back(dir.putFile("second.txt", pieces[kvfuzz::REPORT_PIECE_SECOND]));

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int kind = control & kvfuzz::CONVERT_KIND_MASK;
-    kvfuzz::ScratchDir dir;
+    kvtest::TempDir dir(kvfuzz::workDir());
     const std::string trace = dir.newFile(pieces[0]);
     const std::string csv = dir.newFile("");
     Outcome outcome;
@@ -103,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             convert(converter, kind, trace, csv, true, outcome);
         }
     }
-    checkCsv(kvfuzz::readFile(csv), outcome.conversions, outcome.records, !outcome.failed);
+    checkCsv(kvtest::readFile(csv), outcome.conversions, outcome.records, !outcome.failed);
     return 0;
 }
