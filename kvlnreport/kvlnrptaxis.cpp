@@ -6,10 +6,10 @@ namespace {
 
 // Round steps, shortest first. Steps of a day or more fall on midnight.
 const Millis kSteps[] = {
-    kSecond,     2 * kSecond,  5 * kSecond,  10 * kSecond, 15 * kSecond, 30 * kSecond, kMinute,
-    2 * kMinute, 5 * kMinute,  10 * kMinute, 15 * kMinute, 30 * kMinute, kHour,       2 * kHour,
-    3 * kHour,   6 * kHour,    12 * kHour,   kDay,         2 * kDay,     7 * kDay,     14 * kDay,
-    30 * kDay,   91 * kDay,    365 * kDay,   3650 * kDay,
+    kSecond,     2 * kSecond, 5 * kSecond,  10 * kSecond, 15 * kSecond, 30 * kSecond, kMinute,
+    2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 30 * kMinute, kHour,        2 * kHour,
+    3 * kHour,   6 * kHour,   12 * kHour,   kDay,         2 * kDay,     7 * kDay,     14 * kDay,
+    30 * kDay,   91 * kDay,   365 * kDay,   3650 * kDay,
 };
 
 Millis chooseStep(Millis span) {

@@ -100,8 +100,8 @@ public:
 
 private:
     double x(Millis at) const {
-        return kLaneLeft + kLaneWidth * static_cast<double>(std::clamp<Millis>(at, 0, span_)) /
-                               static_cast<double>(span_);
+        return kLaneLeft +
+               kLaneWidth * static_cast<double>(std::clamp<Millis>(at, 0, span_)) / static_cast<double>(span_);
     }
 
     static std::string laneName(const Lane& lane) {
@@ -126,8 +126,8 @@ private:
     }
 
     static std::string periodTooltip(const char* what, std::size_t number, const Period& period) {
-        return std::string(what) + " " + std::to_string(number) + ": " + period.start.text + " to " +
-               period.end.text + (period.ongoing ? " (ongoing)" : "") + ", " + formatDuration(period.duration());
+        return std::string(what) + " " + std::to_string(number) + ": " + period.start.text + " to " + period.end.text +
+               (period.ongoing ? " (ongoing)" : "") + ", " + formatDuration(period.duration());
     }
 
     // One shape per period, numbered from 1 in its tooltip.
@@ -148,16 +148,16 @@ private:
                          "status unknown: " + formatDuration(host_.unknown), "unknown");
         }
         if (host_.observed() > 0) {
-            svg += shape("up", kStatusLane, host_.unknown, span_, "observed " + formatDuration(host_.observed()) +
-                                                                      ", availability " + availabilityText(host_));
+            svg += shape("up", kStatusLane, host_.unknown, span_,
+                         "observed " + formatDuration(host_.observed()) + ", availability " + availabilityText(host_));
         }
         return svg + periodShapes("outage", kStatusLane, host_.outages, "outage", "DOWN") + "</g>\n";
     }
 
     std::string linkLane() const {
         std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
-        svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) +
-               "\" width=\"" + number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
+        svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) + "\" width=\"" +
+               number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
         return svg + periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link down") + "</g>\n";
     }
 
@@ -224,8 +224,9 @@ std::string outageTable(const HostFigures& host) {
         return "<p class=\"no-outage\">No outage.</p>\n";
     }
     // A long table runs on over pages, each beginning with the table's head.
-    std::string html = "<table class=\"outages\">\n<thead><tr><th>#</th><th>start</th><th>end</th>"
-                       "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
+    std::string html =
+        "<table class=\"outages\">\n<thead><tr><th>#</th><th>start</th><th>end</th>"
+        "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
     std::size_t index = 0;
     for (const Period& outage : host.outages) {
         html += "<tr>" + cell(std::to_string(++index), "number") + cell(outage.start.text) + cell(outage.end.text) +
@@ -235,8 +236,8 @@ std::string outageTable(const HostFigures& host) {
 }
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
-    std::string html = "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" +
-                       escapeHtml(host.name);
+    std::string html =
+        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.name);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
@@ -246,8 +247,9 @@ std::string hostSection(const HostFigures& host, std::size_t index) {
 }
 
 std::string rankingTable(const std::vector<HostFigures>& hosts) {
-    std::string html = "<h2>Hosts by down time, worst first</h2>\n<table class=\"ranking\">\n<tr><th>#</th>"
-                       "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
+    std::string html =
+        "<h2>Hosts by down time, worst first</h2>\n<table class=\"ranking\">\n<tr><th>#</th>"
+        "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
     std::size_t rank = 0;
     for (const HostFigures* host : rankByDownTime(hosts)) {
         html += "<tr>" + cell(std::to_string(++rank), "number") + cell(host->name) +
@@ -287,11 +289,11 @@ std::string escapeHtml(const std::string& text) {
 }
 
 std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>Host availability</title>\n<style>" +
-                       std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" +
-                       "<p class=\"made\">" + escapeHtml(version) + ", " + std::to_string(hosts.size()) +
-                       (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Host availability</title>\n<style>" +
+        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + "<p class=\"made\">" +
+        escapeHtml(version) + ", " + std::to_string(hosts.size()) + (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
     if (hosts.size() > 1) {
         html += rankingTable(hosts);
     }

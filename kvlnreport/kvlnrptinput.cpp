@@ -257,8 +257,9 @@ private:
                        bool cut) {
         const bool closed = length > 0 && rest[length - 1] == ']';
         if (!isEventLine(rest, length) || (!closed && !cut)) {
-            fail("not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
-                 "date-time");
+            fail(
+                "not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
+                "date-time");
         }
         if (!model.hasPiece()) {
             const std::size_t start = CKvTraceEvent::LABEL_WIDTH + 1;

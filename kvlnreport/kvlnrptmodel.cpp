@@ -49,8 +49,7 @@ std::optional<Millis> HostFigures::meanTimeToRecover() const {
     return total / count;
 }
 
-HostModel::HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText,
-                     Millis to)
+HostModel::HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to)
     : windowLength_(std::max<Millis>(to - from, 0)), last_(from) {
     figures_.name = std::move(name);
     figures_.from = {fromText, 0};
@@ -68,8 +67,7 @@ void HostModel::advance(Millis time) {
     } else {
         const Millis elapsed = std::min(time - last_, kClockLimit - at_);
         at_ += elapsed;
-        (status_ == Status::UP ? figures_.up : status_ == Status::DOWN ? figures_.down : figures_.unknown) +=
-            elapsed;
+        (status_ == Status::UP ? figures_.up : status_ == Status::DOWN ? figures_.down : figures_.unknown) += elapsed;
     }
     last_ = time;
 }
@@ -77,8 +75,7 @@ void HostModel::advance(Millis time) {
 Moment HostModel::now(const char* timeText) const { return {std::string(timeText, kDateTimeLength), at_}; }
 
 void HostModel::countIn(Bins& bins) {
-    const double place =
-        windowLength_ == 0 ? 0 : static_cast<double>(at_) * kBins / static_cast<double>(windowLength_);
+    const double place = windowLength_ == 0 ? 0 : static_cast<double>(at_) * kBins / static_cast<double>(windowLength_);
     ++bins[static_cast<std::size_t>(std::clamp(place, 0.0, static_cast<double>(kBins - 1)))];
 }
 

@@ -64,8 +64,8 @@ std::string outageTable(const HostFigures& host) {
     for (const Period& outage : host.outages) {
         const std::string index = std::to_string(++number);
         text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text + "  " +
-                outage.end.text + "  " + padded(formatDuration(outage.duration()), 12) + "  " +
-                endedText(outage) + "\n";
+                outage.end.text + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
+                "\n";
     }
     return text;
 }

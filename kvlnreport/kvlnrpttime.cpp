@@ -95,8 +95,8 @@ std::string formatDateTime(Millis time) {
     const Millis ofDay = time - days * kDay;
     const CKvCivilDate date = CKvCalendar::civilFromDays(days);
     char text[64];
-    std::snprintf(text, sizeof(text), "%04lld/%02u/%02u %02lld:%02lld:%02lld:%03lld",
-                  static_cast<long long>(date.year), date.month, date.day, static_cast<long long>(ofDay / kHour),
+    std::snprintf(text, sizeof(text), "%04lld/%02u/%02u %02lld:%02lld:%02lld:%03lld", static_cast<long long>(date.year),
+                  date.month, date.day, static_cast<long long>(ofDay / kHour),
                   static_cast<long long>(ofDay / kMinute % 60), static_cast<long long>(ofDay / kSecond % 60),
                   static_cast<long long>(ofDay % kSecond));
     return text;

@@ -90,8 +90,7 @@ void buildTracePath(char* path, const char* fileName, const char* traceDir) {
 void nameTempFile(char* path, const char* suffix) {
     clearPath(path);
     if (!_MakeTempPath(path, KVLNSCAN_PATH_SIZE, cmdDir, suffix, 0)) {
-        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path,
-                  KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+        throw Err(__FILE__, __LINE__, 0, Err::FILE_PATH, path, KVLNSCANMSG_1001EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 
@@ -230,8 +229,7 @@ bool _PreProc(int argc, char** argv) {
 // and name the work CSV; convert the traces into it; filter it into the
 // output file. The first block that fails ends the run.
 bool _MainProc() {
-    return runBlock(createOutputFile) && runBlock(blockStaging) && runBlock(blockConversion) &&
-           runBlock(blockOutput);
+    return runBlock(createOutputFile) && runBlock(blockStaging) && runBlock(blockConversion) && runBlock(blockOutput);
 }
 
 bool _PostProc(bool result) {

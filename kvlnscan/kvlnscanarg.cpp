@@ -11,8 +11,8 @@
 #include "kvlnscan.h"
 
 _OPTIONS options[OPTION_COUNT] = {
-    {"-a", true, false, nullptr}, {"-h", true, false, nullptr}, {"-o", true, false, nullptr},
-    {"-i", true, false, nullptr}, {"-t", true, false, nullptr}, {"-m", true, false, nullptr},
+    {"-a", true, false, nullptr},  {"-h", true, false, nullptr},  {"-o", true, false, nullptr},
+    {"-i", true, false, nullptr},  {"-t", true, false, nullptr},  {"-m", true, false, nullptr},
     {"-d", false, false, nullptr}, {"-v", false, false, nullptr},
 };
 
@@ -180,6 +180,5 @@ bool _ChkArgumentContents() {
     if (_IsSpecified(OPTION_I) && _IsSpecified(OPTION_T)) {
         return false;
     }
-    return isValidOutputName(options[OPTION_O].value) && isValidInput(OPTION_I) &&
-           isValidInput(OPTION_T);
+    return isValidOutputName(options[OPTION_O].value) && isValidInput(OPTION_I) && isValidInput(OPTION_T);
 }

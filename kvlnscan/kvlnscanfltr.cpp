@@ -21,16 +21,14 @@ namespace {
 const char kSettingsFile[] = "kvlnscan.ini";
 const char kDefaultMode[] = "standard";
 const char kColumnsKey[] = "columns";
-const int kTextColumn = 10;      // the record text in the work CSV
+const int kTextColumn = 10;  // the record text in the work CSV
 const int kMaxColumn = CKvHostTraceFilter::MAX_COLUMN;
 const int kMaxColumnDigits = 4;  // as many as "1024" has
 const int kBufferSize = 1024;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-Err warning(long line, const char* message) {
-    return Err(__FILE__, line, 0, Err::DEFAULT, nullptr, message);
-}
+Err warning(long line, const char* message) { return Err(__FILE__, line, 0, Err::DEFAULT, nullptr, message); }
 
 // An accepted column element: digits only (empty counts as 0), at most four
 // of them, and a value of at most 1024.
@@ -68,9 +66,8 @@ void skipToLastLine(CKvFileAccess& file) {
     const long long size = file.getOpenSize();
     char chunk[4096];
     for (long long end = size - 1; end > start;) {
-        const long long begin = end - static_cast<long long>(sizeof(chunk)) > start
-                                    ? end - static_cast<long long>(sizeof(chunk))
-                                    : start;
+        const long long begin =
+            end - static_cast<long long>(sizeof(chunk)) > start ? end - static_cast<long long>(sizeof(chunk)) : start;
         const int length = static_cast<int>(end - begin);
         file.seek(static_cast<long>(begin), 0);
         if (file.read(chunk, 1, length) != static_cast<unsigned int>(length)) {
@@ -88,9 +85,7 @@ void skipToLastLine(CKvFileAccess& file) {
 
 }  // namespace
 
-CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV), _columnSelected() {
-    _clear();
-}
+CKvHostTraceFilter::CKvHostTraceFilter() : _options(nullptr), _outputForm(FORM_CSV), _columnSelected() { _clear(); }
 
 CKvHostTraceFilter::~CKvHostTraceFilter() = default;
 
@@ -215,8 +210,7 @@ void CKvHostTraceFilter::_writeHeader() {
     // The line feed is added after formatting, so that a cut line keeps it.
     // Overlong fields are cut on purpose; only a failed format empties the line.
     char line[kBufferSize] = {};
-    if (std::snprintf(line, sizeof(line) - 1, "from [%s] to [%s] %s (%s)", from, to, host, KVLNSCANMSG_VERSION) <
-        0) {
+    if (std::snprintf(line, sizeof(line) - 1, "from [%s] to [%s] %s (%s)", from, to, host, KVLNSCANMSG_VERSION) < 0) {
         line[0] = '\0';
     }
     size_t width = std::strlen(line);
@@ -283,8 +277,7 @@ bool CKvHostTraceFilter::_chkIPAddress(const char* text) {
         return false;
     }
     const size_t length = std::strlen(address);
-    for (const char* found = std::strstr(text, address); found != nullptr;
-         found = std::strstr(found + 1, address)) {
+    for (const char* found = std::strstr(text, address); found != nullptr; found = std::strstr(found + 1, address)) {
         bool digitBefore = found != text && isDigit(found[-1]);
         bool digitAfter = isDigit(found[length]);
         if (!digitBefore && !digitAfter) {

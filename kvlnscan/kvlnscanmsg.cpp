@@ -31,12 +31,9 @@ CKvMessageFormat KVLNSCANMSG_1005EF("reference error. [%0.512s%s]");
 CKvMessageFormat KVLNSCANMSG_1006EF("close error. [%0.512s%s]");
 CKvMessageFormat KVLNSCANMSG_2001EM("invalid configuration.");
 CKvMessageFormat KVLNSCANMSG_2002WM("invalid configuration. [file]\noperates by default...continues.");
-CKvMessageFormat KVLNSCANMSG_2003WF(
-    "invalid configuration. [mode \"%0.512s%s\"]\noperates by default...continues.");
-CKvMessageFormat KVLNSCANMSG_2004WF(
-    "invalid configuration. [key \"%0.512s%s\"]\noperates by default...continues.");
-CKvMessageFormat KVLNSCANMSG_2005WF(
-    "invalid configuration. [%0.512s%0.0s]\noperates by default...continues.");
+CKvMessageFormat KVLNSCANMSG_2003WF("invalid configuration. [mode \"%0.512s%s\"]\noperates by default...continues.");
+CKvMessageFormat KVLNSCANMSG_2004WF("invalid configuration. [key \"%0.512s%s\"]\noperates by default...continues.");
+CKvMessageFormat KVLNSCANMSG_2005WF("invalid configuration. [%0.512s%0.0s]\noperates by default...continues.");
 CKvMessageFormat KVLNSCANMSG_9998IM("finished.");
 CKvMessageFormat KVLNSCANMSG_9999EM("unexpected error.");
 

@@ -37,15 +37,15 @@ void removeEmptyOutput() {
 void setOutputMessage(CKvToolException& e, const char* inputLabel) {
     // The first row that fits counts; any other failure is "unexpected error.".
     _SetFailureMessage(e, {
-        // error type     detail      message             name
-        {Err::FILE_OPEN,  outputFile, KVLNSCANMSG_1001EF, outputFile},       // open error. [output]
-        {Err::FILE_OPEN,  nullptr,    KVLNSCANMSG_1001EF, inputLabel},       // open error. [input]
-        {Err::FILE_CLOSE, nullptr,    KVLNSCANMSG_1006EF, outputFile},       // close error. [output]
-        {Err::FILE_READ,  nullptr,    KVLNSCANMSG_1002EF, inputLabel},       // read error. [input]
-        {Err::FILE_WRITE, nullptr,    KVLNSCANMSG_1003EF, outputFile},       // write error. [output]
-        {Err::FILE_SEEK,  nullptr,    KVLNSCANMSG_1004EF, inputLabel},       // access error. [input]
-        {Err::FILE_LF,    nullptr,    KVLNSCANMSG_0008EF, "linefeed code"},  // invalid linefeed code.
-    });
+                              // error type     detail      message             name
+                              {Err::FILE_OPEN, outputFile, KVLNSCANMSG_1001EF, outputFile},  // open error. [output]
+                              {Err::FILE_OPEN, nullptr, KVLNSCANMSG_1001EF, inputLabel},     // open error. [input]
+                              {Err::FILE_CLOSE, nullptr, KVLNSCANMSG_1006EF, outputFile},    // close error. [output]
+                              {Err::FILE_READ, nullptr, KVLNSCANMSG_1002EF, inputLabel},     // read error. [input]
+                              {Err::FILE_WRITE, nullptr, KVLNSCANMSG_1003EF, outputFile},    // write error. [output]
+                              {Err::FILE_SEEK, nullptr, KVLNSCANMSG_1004EF, inputLabel},     // access error. [input]
+                              {Err::FILE_LF, nullptr, KVLNSCANMSG_0008EF, "linefeed code"},  // invalid linefeed code.
+                          });
 }
 
 }  // namespace

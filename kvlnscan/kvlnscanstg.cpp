@@ -72,14 +72,14 @@ void setCopyMessage(CKvToolException& e, const char* source, const char* label) 
     const char* const history = KVLNSCANMSG_LABEL_HISTORY;
     // The first row that fits counts; any other failure is "unexpected error.".
     _SetFailureMessage(e, {
-        // error type     detail   message             name
-        {Err::FILE_OPEN,  source,  KVLNSCANMSG_1004EF, history},  // access error. [history]
-        {Err::FILE_OPEN,  nullptr, KVLNSCANMSG_1001EF, label},    // open error. [label]
-        {Err::FILE_CLOSE, nullptr, KVLNSCANMSG_1006EF, label},    // close error. [label]
-        {Err::FILE_READ,  nullptr, KVLNSCANMSG_1005EF, history},  // reference error. [history]
-        {Err::FILE_WRITE, nullptr, KVLNSCANMSG_1003EF, label},    // write error. [label]
-        {Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM, nullptr},  // insufficient memory.
-    });
+                              // error type     detail   message             name
+                              {Err::FILE_OPEN, source, KVLNSCANMSG_1004EF, history},    // access error. [history]
+                              {Err::FILE_OPEN, nullptr, KVLNSCANMSG_1001EF, label},     // open error. [label]
+                              {Err::FILE_CLOSE, nullptr, KVLNSCANMSG_1006EF, label},    // close error. [label]
+                              {Err::FILE_READ, nullptr, KVLNSCANMSG_1005EF, history},   // reference error. [history]
+                              {Err::FILE_WRITE, nullptr, KVLNSCANMSG_1003EF, label},    // write error. [label]
+                              {Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM, nullptr},  // insufficient memory.
+                          });
 }
 
 // False when there is no trace to copy: a missing trace is the

@@ -71,11 +71,7 @@ char* putChar(char* out, char c) {
     return out + 1;
 }
 
-char* putText(char* out, const char* text) {
-    size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
-    return out + length;
-}
+char* putText(char* out, const char* text) { return std::copy(text, text + std::strlen(text), out); }
 
 // A comma or a line break inside a column would shift every later column:
 // commas and line feeds are shown as ".", carriage returns dropped.
@@ -336,8 +332,7 @@ const char* CKvTraceConverter::_traceMessage(TraceFailure failure, int kind) {
         }
         return operators ? KVLNSCANMSG_1001EF.format(name) : KVLNSCANMSG_9999EM.toMessage();
     case CANNOT_OPEN:
-        return operators || copy || kind == KIND_CSV ? KVLNSCANMSG_1001EF.format(name)
-                                                     : KVLNSCANMSG_9999EM.toMessage();
+        return operators || copy || kind == KIND_CSV ? KVLNSCANMSG_1001EF.format(name) : KVLNSCANMSG_9999EM.toMessage();
     case CANNOT_READ:
         return operators || copy ? KVLNSCANMSG_1002EF.format(name) : KVLNSCANMSG_9999EM.toMessage();
     }

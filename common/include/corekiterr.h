@@ -53,8 +53,7 @@ public:
 
     CKvToolException();
     CKvToolException(const char* source, long line, int errnum, int type);
-    CKvToolException(const char* source, long line, int errnum, int type,
-                     const char* detail, const char* message);
+    CKvToolException(const char* source, long line, int errnum, int type, const char* detail, const char* message);
     // Relocating form: names the catching site, keeps the cause's error data.
     CKvToolException(const char* source, long line, CKvToolException& cause);
     CKvToolException(const CKvToolException& other);
@@ -82,8 +81,7 @@ public:
     // and message, with the type given (raiseAs) or the message given
     // (raiseWith) in place of the cause's.
     [[noreturn]] static void raiseAs(const char* source, long line, CKvToolException& cause, int type);
-    [[noreturn]] static void raiseWith(const char* source, long line, CKvToolException& cause,
-                                       const char* message);
+    [[noreturn]] static void raiseWith(const char* source, long line, CKvToolException& cause, const char* message);
 
 private:
     void _clear();

@@ -7,12 +7,7 @@
 
 #include <cstdio>
 
-enum FileType : int {
-    TYPE_NONE = -1,
-    TYPE_OTHER = 0,
-    TYPE_FILE = 1,
-    TYPE_DIRECTORY = 2
-};
+enum FileType : int { TYPE_NONE = -1, TYPE_OTHER = 0, TYPE_FILE = 1, TYPE_DIRECTORY = 2 };
 
 class CKvFileAccess {
 public:
@@ -51,6 +46,7 @@ public:
     FileType _type;
 
 private:
+    bool _closeStream() noexcept;
     void _setExists();
     void _setType();
     void _deleteFile();

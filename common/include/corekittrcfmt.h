@@ -121,10 +121,10 @@ static_assert(TRAILER_MARK_SIZE < TRAILER_SIZE, "the trailer holds its mark");
 
 // The file header as stored; nothing in it is an integer.
 struct TraceFileHeader {
-    char magic[TraceFormat::MAGIC.size];                    // "TR"
-    char reserved[TraceFormat::FILE_RESERVED.size];         // not read
+    char magic[TraceFormat::MAGIC.size];                   // "TR"
+    char reserved[TraceFormat::FILE_RESERVED.size];        // not read
     char componentName[TraceFormat::COMPONENT_NAME.size];  // compared on its leading bytes
-    char osName[TraceFormat::OS_NAME.size];                 // compared on its leading bytes
+    char osName[TraceFormat::OS_NAME.size];                // compared on its leading bytes
 };
 
 struct TraceTimestamp {

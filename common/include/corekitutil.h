@@ -34,8 +34,7 @@ public:
 
     static bool toDirPath(char* destination, int size, const char* path);
     static bool toFileName(char* destination, int size, const char* path);
-    static bool appendFileName(char* destination, int size, const char* directory,
-                               const char* fileName);
+    static bool appendFileName(char* destination, int size, const char* directory, const char* fileName);
 };
 
 class CKvDateTimeUtil {

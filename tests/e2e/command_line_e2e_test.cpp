@@ -113,8 +113,7 @@ TEST_F(CommandLineTest, FilesTheRunCreatesHaveNoGroupOrOtherRights) {
 // Without a "/" in argv[0] the command's directory is the working directory.
 TEST_F(CommandLineTest, CommandWithoutDirectoryWorksInTheCurrentDirectory) {
     writeTrace(2, kOneEvent);
-    kvtest::RunResult result =
-        kvtest::run(with({"kvlnscan"}, kTypical), dir_.path());
+    kvtest::RunResult result = kvtest::run(with({"kvlnscan"}, kTypical), dir_.path());
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(leftovers(), Lines{"hist.txt"});
 }

@@ -23,8 +23,8 @@ std::string console(const std::vector<std::string>& lines) {
 }
 
 std::string barLine(int percent) {
-    return "kvlnscan: progress " + std::string(static_cast<size_t>(percent / 5), '>') + " " +
-           std::to_string(percent) + "%";
+    return "kvlnscan: progress " + std::string(static_cast<size_t>(percent / 5), '>') + " " + std::to_string(percent) +
+           "%";
 }
 
 std::string localHostName() {

@@ -51,7 +51,8 @@ protected:
             ADD_FAILURE() << "the run did not stop at " << point;
             return process->finish();
         }
-        EXPECT_EQ(kvtest::lines(process->outputSoFar()).back(), barLine(percent).substr(0, barLine(percent).rfind(' ')));
+        EXPECT_EQ(kvtest::lines(process->outputSoFar()).back(),
+                  barLine(percent).substr(0, barLine(percent).rfind(' ')));
         process->signal(signal);
         process->resume();
         return process->finish();
@@ -67,11 +68,11 @@ TEST_F(InterruptionTest, SignalEndsTheRunByItselfAndLeavesNothing) {
         const char* point;
         int percent;
     } cases[] = {
-        {SIGINT, "SIGINT", "copying", 15},     {SIGINT, "SIGINT", "converting", 45},
-        {SIGINT, "SIGINT", "filtering", 80},   {SIGTERM, "SIGTERM", "copying", 15},
+        {SIGINT, "SIGINT", "copying", 15},      {SIGINT, "SIGINT", "converting", 45},
+        {SIGINT, "SIGINT", "filtering", 80},    {SIGTERM, "SIGTERM", "copying", 15},
         {SIGTERM, "SIGTERM", "converting", 45}, {SIGTERM, "SIGTERM", "filtering", 80},
-        {SIGHUP, "SIGHUP", "copying", 15},     {SIGHUP, "SIGHUP", "converting", 45},
-        {SIGHUP, "SIGHUP", "filtering", 80},   {SIGQUIT, "SIGQUIT", "started", 5},
+        {SIGHUP, "SIGHUP", "copying", 15},      {SIGHUP, "SIGHUP", "converting", 45},
+        {SIGHUP, "SIGHUP", "filtering", 80},    {SIGQUIT, "SIGQUIT", "started", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " while " + c.point);

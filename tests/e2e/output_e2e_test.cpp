@@ -69,9 +69,8 @@ TEST_F(OutputTest, ModeSectionAndItsFallBack) {
 
     kvtest::RunResult result = run(with(kTypical, {"-m", "full"}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(kvtest::lines(result.out),
-              (Lines{kRuler, kFullBar, "kvlnscan: invalid configuration. [mode \"full\"]",
-                     "operates by default...continues.", "success."}));
+    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: invalid configuration. [mode \"full\"]",
+                                                "operates by default...continues.", "success."}));
     EXPECT_EQ(kvtest::lines(kvtest::readFile(path("hist.txt"))).at(2), "2026/12/01 08:00:01:000,");
 }
 
@@ -79,9 +78,8 @@ TEST_F(OutputTest, MissingSettingsWithModeWarnsAndUsesDefaultColumns) {
     writeTrace(2, kHistory);
     kvtest::RunResult result = run(with(kTypical, {"-m", "full"}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(kvtest::lines(result.out),
-              (Lines{kRuler, kFullBar, "kvlnscan: invalid configuration. [file]", "operates by default...continues.",
-                     "success."}));
+    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: invalid configuration. [file]",
+                                                "operates by default...continues.", "success."}));
     EXPECT_EQ(kvtest::lines(kvtest::readFile(path("hist.txt"))).at(2),
               "2026/12/01 08:00:01:000,ICMP: web01(192.0.2.10): echo request seq=1,");
 }

@@ -36,9 +36,9 @@ TEST_F(StagingTest, OneMissingTraceIsNoError) {
     Lines out = kvtest::lines(result.out);
     ASSERT_EQ(out.size(), 4u);
     // Copy #1 was never made, so only copy #2 and the work CSV are listed.
-    EXPECT_TRUE(std::regex_match(out[2], std::regex("kvlnscan: temporary file=" + path("") +
-                                                    R"(kvlnscan\d{14}_*2\.trc,temporary file=)" + path("") +
-                                                    R"(kvlnscan\d{14}_*\.csv)")))
+    EXPECT_TRUE(std::regex_match(
+        out[2], std::regex("kvlnscan: temporary file=" + path("") + R"(kvlnscan\d{14}_*2\.trc,temporary file=)" +
+                           path("") + R"(kvlnscan\d{14}_*\.csv)")))
         << out[2];
     EXPECT_EQ(out[3], "success.");
     EXPECT_EQ(workFiles().size(), 2u);
@@ -70,8 +70,8 @@ TEST_F(StagingTest, DetailListsEveryWorkFileAndKeepsThem) {
     Lines out = kvtest::lines(result.out);
     ASSERT_EQ(out.size(), 4u);
     const std::string entry = "temporary file=" + path("") + R"(kvlnscan\d{14}_*)";
-    EXPECT_TRUE(std::regex_match(out[2], std::regex("kvlnscan: " + entry + R"(1\.trc,)" + entry + R"(2\.trc,)" +
-                                                    entry + R"(\.csv)")))
+    EXPECT_TRUE(std::regex_match(
+        out[2], std::regex("kvlnscan: " + entry + R"(1\.trc,)" + entry + R"(2\.trc,)" + entry + R"(\.csv)")))
         << out[2];
     EXPECT_EQ(workFiles().size(), 3u);
     EXPECT_EQ(kvtest::readFile(path("trc/KvPinger#1.trc")), traceBytes({record(kNewer, 5, 0)}));
@@ -84,8 +84,8 @@ TEST_F(StagingTest, InputTraceSkipsStagingAndListsOnlyTheWorkCsv) {
     Lines out = kvtest::lines(result.out);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[1], kFullBar);
-    EXPECT_TRUE(std::regex_match(out[2], std::regex("kvlnscan: temporary file=" + path("") +
-                                                    R"(kvlnscan\d{14}_*\.csv)")))
+    EXPECT_TRUE(
+        std::regex_match(out[2], std::regex("kvlnscan: temporary file=" + path("") + R"(kvlnscan\d{14}_*\.csv)")))
         << out[2];
     // With -i the header names no local host.
     EXPECT_EQ(kvtest::lines(kvtest::readFile(path("hist.txt"))).at(0),
@@ -110,8 +110,7 @@ TEST_F(StagingTest, DamagedTracesAreReportedByTheirRole) {
     EXPECT_EQ(kvtest::lines(run(kTypical).out).back(), "kvlnscan: invalid history.");
 
     kvtest::writeFile(path("input.trc"), kvtrace::renderFile(otherComponent));
-    EXPECT_EQ(kvtest::lines(run(with(kTypical, {"-i", "input.trc"})).out).back(),
-              "kvlnscan: open error. [input.trc]");
+    EXPECT_EQ(kvtest::lines(run(with(kTypical, {"-i", "input.trc"})).out).back(), "kvlnscan: open error. [input.trc]");
 
     kvtest::writeFile(path("input.trc"), traceBytes({claimsTooMuch}));
     kvtest::RunResult result = run(with(kTypical, {"-i", "input.trc"}));

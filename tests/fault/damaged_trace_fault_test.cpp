@@ -65,9 +65,9 @@ TEST_F(DamagedTraceTest, EveryHeaderByteChanged) {
     int step = 0;
     for (size_t offset = 0; offset < headers; ++offset) {
         const unsigned char original = static_cast<unsigned char>(valid_[offset]);
-        for (unsigned char changed : {static_cast<unsigned char>(original ^ 0xFF),
-                                      static_cast<unsigned char>(original ^ 0x01), static_cast<unsigned char>(0x00),
-                                      static_cast<unsigned char>(original | 0x80)}) {
+        for (unsigned char changed :
+             {static_cast<unsigned char>(original ^ 0xFF), static_cast<unsigned char>(original ^ 0x01),
+              static_cast<unsigned char>(0x00), static_cast<unsigned char>(original | 0x80)}) {
             if (changed == original || step++ % sweepStride() != 0) {
                 continue;
             }

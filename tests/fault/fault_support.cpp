@@ -146,8 +146,8 @@ kvtest::RunResult FaultTest::runWith(const Lines& environment, const Lines& argu
 // -y names the file behind each descriptor in the log, which tells what the
 // refused call was about. The wrapper is left out: strace would refuse the
 // calls of valgrind instead of the command's.
-kvtest::RunResult FaultTest::runStraced(const std::string& log, const std::string& syscall,
-                                        const std::string& error, int when, const Lines& arguments) {
+kvtest::RunResult FaultTest::runStraced(const std::string& log, const std::string& syscall, const std::string& error,
+                                        int when, const Lines& arguments) {
     Lines argv{findProgram("strace"),
                "-qq",
                "-f",

@@ -43,7 +43,7 @@ struct Expectation {
     // Memory ran out for good: the catalogue texts and the collected messages
     // live on the heap, so a failure may end with "finished." or no text at all.
     bool failureMessageMayBeLost = false;
-    std::string failureLabel;        // when not empty, a failure message must name it, e.g. "[history]"
+    std::string failureLabel;  // when not empty, a failure message must name it, e.g. "[history]"
 };
 
 class FaultTest : public e2e::CommandTest {
@@ -63,8 +63,8 @@ protected:
     kvtest::RunResult runWith(const Lines& environment, const Lines& arguments, const Lines& prefix = {},
                               const Lines* wrapper = nullptr);
     // Runs the command under strace with one call failing.
-    kvtest::RunResult runStraced(const std::string& log, const std::string& syscall, const std::string& error,
-                                 int when, const Lines& arguments);
+    kvtest::RunResult runStraced(const std::string& log, const std::string& syscall, const std::string& error, int when,
+                                 const Lines& arguments);
 
     // Every file below the command's directory but the command itself and
     // the results of a run, with its bytes: the inputs a run must not touch.

@@ -129,7 +129,8 @@ protected:
             GTEST_SKIP() << "needs root, the user nobody, the group nogroup and setpriv";
         }
         if (!dir_.everyoneCanEnterItsParents()) {
-            GTEST_SKIP() << "the user nobody cannot enter " << dir_.path() << ": TMPDIR and /tmp lie in private folders";
+            GTEST_SKIP() << "the user nobody cannot enter " << dir_.path()
+                         << ": TMPDIR and /tmp lie in private folders";
         }
         writeTypicalHistory(6);
         ASSERT_EQ(chown(dir_.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
@@ -140,8 +141,7 @@ protected:
     }
 
     kvtest::RunResult runAsNobody(const Lines& arguments) {
-        return runWith({}, arguments,
-                       {findProgram("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        return runWith({}, arguments, {findProgram("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     }
 };
 
@@ -170,29 +170,51 @@ INSTANTIATE_TEST_SUITE_P(
         // A trace this user cannot read counts as absent, as a missing one does.
         ForeignCase{"OneUnreadableTrace",
                     [](const std::string& dir) { chmod((dir + "trc/KvPinger#1.trc").c_str(), 0600); },
-                    kTypical, 0, {"success."}, {"hist.txt"}},
+                    kTypical,
+                    0,
+                    {"success."},
+                    {"hist.txt"}},
         ForeignCase{"BothTracesUnreadable",
                     [](const std::string& dir) {
                         chmod((dir + "trc/KvPinger#1.trc").c_str(), 0600);
                         chmod((dir + "trc/KvPinger#2.trc").c_str(), 0600);
                     },
-                    kTypical, 1, {"no such data."}, {}},
-        ForeignCase{"UnreadableTraceDirectory", [](const std::string& dir) { chmod((dir + "trc").c_str(), 0700); },
-                    kTypical, 1, {"no such data."}, {}},
+                    kTypical,
+                    1,
+                    {"no such data."},
+                    {}},
+        ForeignCase{"UnreadableTraceDirectory",
+                    [](const std::string& dir) { chmod((dir + "trc").c_str(), 0700); },
+                    kTypical,
+                    1,
+                    {"no such data."},
+                    {}},
         ForeignCase{"UnreadableInputFile",
                     [](const std::string& dir) { ownedByRoot(dir + "input.trc", "TR", 0600); },
-                    e2e::with(kTypical, {"-i", "input.trc"}), 1,
-                    {"invalid argument.", "usage: kvlnscan -a IPAddress -h HostName -o OutputFile"}, {}},
+                    e2e::with(kTypical, {"-i", "input.trc"}),
+                    1,
+                    {"invalid argument.", "usage: kvlnscan -a IPAddress -h HostName -o OutputFile"},
+                    {}},
         // Another user's lock cannot be read, so it does not count as held;
         // taking it fails, and it stays.
-        ForeignCase{"AnotherUsersLock", [](const std::string& dir) { ownedByRoot(dir + "kvlnscan.lock", "", 0600); },
-                    kTypical, 1, {"exclusive error."}, {"kvlnscan.lock"}},
+        ForeignCase{"AnotherUsersLock",
+                    [](const std::string& dir) { ownedByRoot(dir + "kvlnscan.lock", "", 0600); },
+                    kTypical,
+                    1,
+                    {"exclusive error."},
+                    {"kvlnscan.lock"}},
         ForeignCase{"OutputOfAnotherUser",
                     [](const std::string& dir) { ownedByRoot(dir + "hist.txt", "root's history\n", 0644); },
-                    kTypical, 1, {"open error. [hist.txt]"}, {}},
+                    kTypical,
+                    1,
+                    {"open error. [hist.txt]"},
+                    {}},
         ForeignCase{"ReadOnlyCommandDirectory",
                     [](const std::string& dir) { ASSERT_EQ(chown(dir.c_str(), 0, 0), 0); },
-                    kTypical, 1, {"exclusive error."}, {}}),
+                    kTypical,
+                    1,
+                    {"exclusive error."},
+                    {}}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

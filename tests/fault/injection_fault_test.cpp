@@ -116,8 +116,7 @@ TEST_F(InjectionTest, EachAllocationRefusedInTurn) {
     std::map<std::string, int> firstByMessage;
     int runs = sweepAllocations("KV_FAIL_MALLOC", 1, expected, &firstByMessage);
     EXPECT_GT(runs * sweepStride(), 100);
-    std::printf("allocations refused one at a time: %d runs, ending with\n%s", runs,
-                summary(firstByMessage).c_str());
+    std::printf("allocations refused one at a time: %d runs, ending with\n%s", runs, summary(firstByMessage).c_str());
 
     const std::string valgrind = findProgram("valgrind");
     if (!e2e::testWrapper().empty()) {

@@ -37,8 +37,8 @@ namespace {
 enum class State { Unknown, Off, On };
 
 State state = State::Unknown;
-long failAt = 0;       // 0: no single failure
-long failFrom = 0;     // 0: no lasting failure
+long failAt = 0;    // 0: no single failure
+long failFrom = 0;  // 0: no lasting failure
 long calls = 0;
 char logPath[1024] = {};
 
@@ -145,8 +145,6 @@ void* calloc(std::size_t count, std::size_t size) {
 }
 
 // A refused realloc leaves the block as it was, as a real one does.
-void* realloc(void* block, std::size_t size) {
-    return refuse("realloc", size) ? nullptr : __libc_realloc(block, size);
-}
+void* realloc(void* block, std::size_t size) { return refuse("realloc", size) ? nullptr : __libc_realloc(block, size); }
 
 }  // extern "C"

@@ -171,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unsigned char flag;
         OptionRow row;
         std::string value;
-    } optional[] = {{kvfuzz::FILTER_OPTION_I, OPTION_I, input}, {kvfuzz::FILTER_OPTION_T, OPTION_T, input},
-                    {kvfuzz::FILTER_OPTION_M, OPTION_M, mode},  {kvfuzz::FILTER_OPTION_D, OPTION_D, ""},
+    } optional[] = {{kvfuzz::FILTER_OPTION_I, OPTION_I, input},
+                    {kvfuzz::FILTER_OPTION_T, OPTION_T, input},
+                    {kvfuzz::FILTER_OPTION_M, OPTION_M, mode},
+                    {kvfuzz::FILTER_OPTION_D, OPTION_D, ""},
                     {kvfuzz::FILTER_OPTION_V, OPTION_V, ""}};
     for (const auto& option : optional) {
         if ((control & option.flag) != 0) {
@@ -188,8 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (CKvToolException&) {
         return 0;  // a refused input (a CR LF line, for one) is reported, not a fault
     }
-    const bool eventLines = (control & (kvfuzz::FILTER_SETTINGS | kvfuzz::FILTER_OPTION_D | kvfuzz::FILTER_OPTION_M |
-                                        kvfuzz::FILTER_OPTION_I | kvfuzz::FILTER_OPTION_T | kvfuzz::FILTER_OPTION_V)) == 0;
+    const bool eventLines =
+        (control & (kvfuzz::FILTER_SETTINGS | kvfuzz::FILTER_OPTION_D | kvfuzz::FILTER_OPTION_M |
+                    kvfuzz::FILTER_OPTION_I | kvfuzz::FILTER_OPTION_T | kvfuzz::FILTER_OPTION_V)) == 0;
     checkOutput(kvtest::readFile(output), pieces[kvfuzz::FILTER_PIECE_CSV], records, eventLines);
     return 0;
 }

@@ -134,12 +134,11 @@ std::vector<Seed> argumentSeeds() {
     return {
         {"plain", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"})},
         {"version", commandLine({"kvlnscan", "-v"})},
-        {"input", commandLine({"kvlnscan", "-o", "out.txt", "-h", " web01\t", "-a", "192.0.2.10", "-i",
-                               "trace.trc", "-d"})},
-        {"csv", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-t", "work.csv",
-                             "-m", "full", "-v"})},
-        {"same-file", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "same.txt", "-t",
-                                   "hist.txt"})},
+        {"input",
+         commandLine({"kvlnscan", "-o", "out.txt", "-h", " web01\t", "-a", "192.0.2.10", "-i", "trace.trc", "-d"})},
+        {"csv", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-t", "work.csv", "-m",
+                             "full", "-v"})},
+        {"same-file", commandLine({"kvlnscan", "-a", "192.0.2.10", "-h", "web01", "-o", "same.txt", "-t", "hist.txt"})},
         {"reserved", commandLine({"sub/kvlnscan", "-a", "x", "-h", "y", "-o", "kvlnscan_hist.txt", "-i", "subdir"})},
     };
 }
@@ -170,9 +169,10 @@ std::string reportInput(unsigned char control, const std::string& first, const s
 
 std::vector<Seed> reportSeeds() {
     using namespace kvfuzz;
-    const std::string columns = "from [2026/12/01 08:00:00:000] to [2026/12/01 08:00:00:000]  (kvlnscan Ver 1.0 S)\n"
-                                "---------------------------------------------------------------------------------\n"
-                                "2026/12/01 08:00:00:000,0,0,0,kvpinger,0,0x0,2,5,ICMP: x,\n";
+    const std::string columns =
+        "from [2026/12/01 08:00:00:000] to [2026/12/01 08:00:00:000]  (kvlnscan Ver 1.0 S)\n"
+        "---------------------------------------------------------------------------------\n"
+        "2026/12/01 08:00:00:000,0,0,0,kvpinger,0,0x0,2,5,ICMP: x,\n";
     return {
         {"msg", reportInput(REPORT_HTML | REPORT_JSON, kMsgForm, "")},
         {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON, kCsvForm, kMsgForm)},

@@ -41,8 +41,7 @@ void checkValues(CKvProfileString::ResultCode rc, const CKvStringList& values) {
     for (int i = 0; i < values.count(); ++i) {
         const char* value = values.get(i);
         std::size_t length = std::strlen(value);
-        if (std::strchr(value, '\n') != nullptr ||
-            (length > 0 && (isBlank(value[0]) || isBlank(value[length - 1])))) {
+        if (std::strchr(value, '\n') != nullptr || (length > 0 && (isBlank(value[0]) || isBlank(value[length - 1])))) {
             kvfuzz::fail(kTarget, std::string("a value is not cleaned: [") + value + "]");
         }
     }
@@ -62,8 +61,7 @@ void checkBufferForm(const std::string& file, const std::string& section, const 
     }
     std::string expected = rc == CKvProfileString::FOUND ? values.get(0) : "";
     expected = expected.substr(0, static_cast<std::size_t>(size - 1));
-    if (std::memchr(buffer.get(), '\0', static_cast<std::size_t>(size)) == nullptr ||
-        expected != buffer.get()) {
+    if (std::memchr(buffer.get(), '\0', static_cast<std::size_t>(size)) == nullptr || expected != buffer.get()) {
         kvfuzz::fail(kTarget, "the buffer form does not hold the cut first value");
     }
 }

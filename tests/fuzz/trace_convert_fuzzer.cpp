@@ -66,8 +66,8 @@ struct Outcome {
     bool failed = false;
 };
 
-void convert(CKvTraceConverter& converter, int kind, const std::string& trace, const std::string& csv,
-             bool append, Outcome& outcome) {
+void convert(CKvTraceConverter& converter, int kind, const std::string& trace, const std::string& csv, bool append,
+             Outcome& outcome) {
     try {
         int written = converter.convertCSV(kind, trace.c_str(), csv.c_str(), append);
         if (written < 0) {

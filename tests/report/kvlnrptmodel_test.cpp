@@ -45,8 +45,8 @@ Millis at(const char* time) { return *kvreport::parseDateTime(time, std::strlen(
 std::string periodsText(const std::vector<kvreport::Period>& periods) {
     std::string text;
     for (const kvreport::Period& period : periods) {
-        text += " " + period.start.text.substr(11) + "-" + period.end.text.substr(11) +
-                (period.ongoing ? " ongoing" : "");
+        text +=
+            " " + period.start.text.substr(11) + "-" + period.end.text.substr(11) + (period.ongoing ? " ongoing" : "");
     }
     return "[" + (text.empty() ? "" : text.substr(1)) + "]";
 }
@@ -74,21 +74,33 @@ const char kTo[] = "2026/12/01 09:00:00:000";
 
 TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
     const ModelCase cases[] = {
-        {"no event: nothing observed", kFrom, kTo, {},
+        {"no event: nothing observed",
+         kFrom,
+         kTo,
+         {},
          "01:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 01:00:00.000 "
          "link 0 00:00:00.000 ar 0 steps 0"},
-        {"unknown until the first UP", kFrom, kTo, {{"2026/12/01 08:10:00:000", U}},
+        {"unknown until the first UP",
+         kFrom,
+         kTo,
+         {{"2026/12/01 08:10:00:000", U}},
          "00:10:00.000/00:50:00.000/00:00:00.000 100.00 % outages [] mttr - polls 0 gap 01:00:00.000 "
          "link 0 00:00:00.000 ar 0 steps 0"},
-        {"a DOWN out of unknown starts an outage", kFrom, kTo,
+        {"a DOWN out of unknown starts an outage",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:15:00:000", D}, {"2026/12/01 08:45:00:000", U}},
          "00:15:00.000/00:15:00.000/00:30:00.000 33.33 % outages [08:15:00:000-08:45:00:000] mttr "
          "00:30:00.000 polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"an outage open at the end is ongoing to the window's end", kFrom, kTo,
+        {"an outage open at the end is ongoing to the window's end",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:30:00:000", D}},
          "00:00:00.000/00:30:00.000/00:30:00.000 50.00 % outages [08:30:00:000-09:00:00:000 ongoing] mttr - "
          "polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"repeated DOWNs start no new outage", kFrom, kTo,
+        {"repeated DOWNs start no new outage",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:00:00:000", U},
           {"2026/12/01 08:10:00:000", D},
           {"2026/12/01 08:20:00:000", D},
@@ -97,37 +109,54 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
           {"2026/12/01 08:50:00:100", U}},
          "00:00:00.000/00:29:59.900/00:30:00.100 50.00 % outages [08:10:00:000-08:40:00:000 "
          "08:50:00:000-08:50:00:100] mttr 00:15:00.050 polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"UP without DOWN ends nothing", kFrom, kTo, {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:20:00:000", U}},
+        {"UP without DOWN ends nothing",
+         kFrom,
+         kTo,
+         {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:20:00:000", U}},
          "00:00:00.000/01:00:00.000/00:00:00.000 100.00 % outages [] mttr - polls 0 gap 01:00:00.000 "
          "link 0 00:00:00.000 ar 0 steps 0"},
-        {"a clock step counts as no time", kFrom, kTo,
+        {"a clock step counts as no time",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:00:00:000", U},
           {"2026/12/01 08:30:00:000", D},
           {"2026/12/01 08:10:00:000", P},
           {"2026/12/01 08:20:00:000", U}},
          "00:00:00.000/01:10:00.000/00:10:00.000 87.50 % outages [08:30:00:000-08:20:00:000] mttr 00:10:00.000 "
          "polls 1 gap 00:50:00.000 link 0 00:00:00.000 ar 0 steps 1"},
-        {"an outage across midnight and the new year", "2026/12/31 23:00:00:000", "2027/01/01 01:00:00:000",
+        {"an outage across midnight and the new year",
+         "2026/12/31 23:00:00:000",
+         "2027/01/01 01:00:00:000",
          {{"2026/12/31 23:00:00:000", U}, {"2026/12/31 23:50:00:000", D}, {"2027/01/01 00:20:00:000", U}},
          "00:00:00.000/01:30:00.000/00:30:00.000 75.00 % outages [23:50:00:000-00:20:00:000] mttr 00:30:00.000 "
          "polls 0 gap 02:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"an outage across a month's end", "2026/04/30 23:59:59:000", "2026/05/01 00:00:01:000",
+        {"an outage across a month's end",
+         "2026/04/30 23:59:59:000",
+         "2026/05/01 00:00:01:000",
          {{"2026/04/30 23:59:59:000", U}, {"2026/04/30 23:59:59:500", D}, {"2026/05/01 00:00:00:250", U}},
          "00:00:00.000/00:00:01.250/00:00:00.750 62.50 % outages [23:59:59:500-00:00:00:250] mttr 00:00:00.750 "
          "polls 0 gap 00:00:02.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"29 February in a leap year", "2028/02/28 12:00:00:000", "2028/03/01 12:00:00:000",
+        {"29 February in a leap year",
+         "2028/02/28 12:00:00:000",
+         "2028/03/01 12:00:00:000",
          {{"2028/02/28 12:00:00:000", D}, {"2028/03/01 12:00:00:000", U}},
          "00:00:00.000/00:00:00.000/2d 00:00:00.000 0.00 % outages [12:00:00:000-12:00:00:000] mttr "
          "2d 00:00:00.000 polls 0 gap 2d 00:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"no 29 February in a common year", "2026/02/28 12:00:00:000", "2026/03/01 12:00:00:000",
+        {"no 29 February in a common year",
+         "2026/02/28 12:00:00:000",
+         "2026/03/01 12:00:00:000",
          {{"2026/02/28 12:00:00:000", D}, {"2026/03/01 12:00:00:000", U}},
          "00:00:00.000/00:00:00.000/1d 00:00:00.000 0.00 % outages [12:00:00:000-12:00:00:000] mttr "
          "1d 00:00:00.000 polls 0 gap 1d 00:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
-        {"the longest poll gap counts the window's edges", kFrom, kTo,
+        {"the longest poll gap counts the window's edges",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:10:00:000", P}, {"2026/12/01 08:15:00:000", P}, {"2026/12/01 08:20:00:000", P}},
          "01:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 3 gap 00:40:00.000 "
          "link 0 00:00:00.000 ar 0 steps 0"},
-        {"link-down periods and automatic recoveries", kFrom, kTo,
+        {"link-down periods and automatic recoveries",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:10:00:000", LD},
           {"2026/12/01 08:15:00:000", LD},
           {"2026/12/01 08:30:00:000", LU},
@@ -136,7 +165,9 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
           {"2026/12/01 08:50:00:000", LD}},
          "01:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 01:00:00.000 "
          "link 2 00:30:00.000 ar 1 steps 0"},
-        {"availability is rounded to two decimals", kFrom, kTo,
+        {"availability is rounded to two decimals",
+         kFrom,
+         kTo,
          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:40:00:000", D}},
          "00:00:00.000/00:40:00.000/00:20:00.000 66.67 % outages [08:40:00:000-09:00:00:000 ongoing] mttr - "
          "polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},

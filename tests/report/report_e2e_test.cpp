@@ -153,7 +153,7 @@ TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
          "bad.txt:3: line longer than 1022 characters"},
         {"cut last line", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],"),
          "bad.txt:3: the last line has no line feed (is the file cut short?)"},
-        {"NUL byte", withHeader(std::string("2026/12/01 08:00:01:000,ICMP: w\0b,\n", 36)),
+        {"NUL byte", withHeader(std::string("2026/12/01 08:00:01:000,ICMP: w\0b,\n", 35)),
          "bad.txt:3: line holds a NUL byte"},
     };
     for (const BadInput& c : cases) {

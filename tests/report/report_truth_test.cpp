@@ -37,17 +37,17 @@ std::vector<std::string> reported(const nlohmann::json& host) {
 
 TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
     kvtest::makeDir(dir().file("trc"));
-    const kvtest::RunResult made = kvtest::run(
-        {KVTRACEGEN_BINARY, "--history", "-n", "6000", "--seed", "11", "--poll-interval", "30", "--hosts",
-         "web01=192.0.2.10,db01=198.51.100.20,gw01=203.0.113.1", "-o", "trc/KvPinger#2.trc", "--split", "3000",
-         "--second", "trc/KvPinger#1.trc", "--truth", "truth.txt"},
-        dir().path());
+    const kvtest::RunResult made =
+        kvtest::run({KVTRACEGEN_BINARY, "--history", "-n", "6000", "--seed", "11", "--poll-interval", "30", "--hosts",
+                     "web01=192.0.2.10,db01=198.51.100.20,gw01=203.0.113.1", "-o", "trc/KvPinger#2.trc", "--split",
+                     "3000", "--second", "trc/KvPinger#1.trc", "--truth", "truth.txt"},
+                    dir().path());
     ASSERT_EQ(made.status, 0) << made.err;
     put("kvlnscan", kvtest::readFile(KVLNSCAN_TEST_BINARY));
     ASSERT_EQ(chmod(dir().file("kvlnscan").c_str(), 0755), 0);
     // Without settings a plain run writes the MSG form, with -d the CSV form.
-    for (const std::vector<std::string>& extra : {std::vector<std::string>{"-o", "web01.txt"},
-                                                  std::vector<std::string>{"-o", "web01.csv", "-d"}}) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"-o", "web01.txt"}, std::vector<std::string>{"-o", "web01.csv", "-d"}}) {
         std::vector<std::string> argv{dir().file("kvlnscan"), "-a", kAddress, "-h", kHost};
         argv.insert(argv.end(), extra.begin(), extra.end());
         const kvtest::RunResult scan = kvtest::run(argv, dir().path());

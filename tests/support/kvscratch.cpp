@@ -53,7 +53,7 @@ std::string tmpDir() {
 }
 
 std::string parentFor(Reach reach) {
-    const std::string tmp = tmpDir();
+    std::string tmp = tmpDir();
     if (reach == Reach::Everyone && !everyoneCanEnter(tmp) && everyoneCanEnter("/tmp")) {
         return "/tmp";
     }

@@ -14,8 +14,8 @@ using Err = CKvToolException;
 // The text form that toString must give for the given parts.
 std::string textForm(const std::string& source, long line, int errnum, const std::string& type,
                      const std::string& detail, const std::string& message) {
-    return "error=[" + source + "(" + std::to_string(line) + ") : errno=" + std::to_string(errnum) +
-           " : type=" + type + " : detail=" + detail + " : message=" + message + "]";
+    return "error=[" + source + "(" + std::to_string(line) + ") : errno=" + std::to_string(errnum) + " : type=" + type +
+           " : detail=" + detail + " : message=" + message + "]";
 }
 
 std::string typeName(int type) {
@@ -137,10 +137,10 @@ TEST(ToolExceptionCopies, RelocatingFormNamesTheNewSiteAndKeepsTheCause) {
     EXPECT_EQ(relocated.getErrno(), 2);
     EXPECT_STREQ(relocated.getDetail(), "/work/hist.txt");
     EXPECT_STREQ(relocated.getMessage(), "open error. [history]");
-    EXPECT_EQ(relocated.toString(), textForm("kvlnscan.cpp", 120, 2, "FILE_OPEN", "/work/hist.txt",
-                                             "open error. [history]"));
-    EXPECT_EQ(cause.toString(), textForm("corekitfile.cpp", 42, 2, "FILE_OPEN", "/work/hist.txt",
-                                         "open error. [history]"));
+    EXPECT_EQ(relocated.toString(),
+              textForm("kvlnscan.cpp", 120, 2, "FILE_OPEN", "/work/hist.txt", "open error. [history]"));
+    EXPECT_EQ(cause.toString(),
+              textForm("corekitfile.cpp", 42, 2, "FILE_OPEN", "/work/hist.txt", "open error. [history]"));
 }
 
 TEST(ToolExceptionCopies, CopyAndAssignmentReproduceAllSixFields) {

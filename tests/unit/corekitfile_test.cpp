@@ -58,8 +58,8 @@ TEST_F(FileAccessTest, InitializeProbesExistenceAndType) {
         FileType type;
     };
     const std::vector<Case> cases = {
-        {"missing", false, TYPE_NONE}, {"file", true, TYPE_FILE},  {"empty", true, TYPE_FILE},
-        {"dir", true, TYPE_DIRECTORY}, {"link", true, TYPE_FILE},  {"dangling", false, TYPE_NONE},
+        {"missing", false, TYPE_NONE},     {"file", true, TYPE_FILE}, {"empty", true, TYPE_FILE},
+        {"dir", true, TYPE_DIRECTORY},     {"link", true, TYPE_FILE}, {"dangling", false, TYPE_NONE},
         {"no/such/dir", false, TYPE_NONE},
     };
     for (const Case& c : cases) {
@@ -221,16 +221,15 @@ TEST_F(FileAccessTest, SystemFailuresCarryErrnoAndPathAndKeepTheStream) {
         int errnum;
     };
     const std::vector<Case> cases = {
-        {"readln on a directory", path("dir"), "r",
-         [&](CKvFileAccess& f) { f.readln(buffer, sizeof(buffer)); }, Err::FILE_READ, EISDIR},
-        {"read on a directory", path("dir"), "r", [&](CKvFileAccess& f) { f.read(buffer, 1, 8); },
+        {"readln on a directory", path("dir"), "r", [&](CKvFileAccess& f) { f.readln(buffer, sizeof(buffer)); },
          Err::FILE_READ, EISDIR},
-        {"write to a read stream", path("data"), "r", [&](CKvFileAccess& f) { f.write(buffer, 1, 8); },
-         Err::FILE_WRITE, EBADF},
-        {"writeln to a read stream", path("data"), "r", [](CKvFileAccess& f) { f.writeln("x"); },
-         Err::FILE_WRITE, EBADF},
-        {"seek before the start", path("data"), "r", [](CKvFileAccess& f) { f.seek(-1, 0); },
-         Err::FILE_SEEK, EINVAL},
+        {"read on a directory", path("dir"), "r", [&](CKvFileAccess& f) { f.read(buffer, 1, 8); }, Err::FILE_READ,
+         EISDIR},
+        {"write to a read stream", path("data"), "r", [&](CKvFileAccess& f) { f.write(buffer, 1, 8); }, Err::FILE_WRITE,
+         EBADF},
+        {"writeln to a read stream", path("data"), "r", [](CKvFileAccess& f) { f.writeln("x"); }, Err::FILE_WRITE,
+         EBADF},
+        {"seek before the start", path("data"), "r", [](CKvFileAccess& f) { f.seek(-1, 0); }, Err::FILE_SEEK, EINVAL},
     };
     for (const Case& c : cases) {
         CKvFileAccess file;
@@ -295,8 +294,14 @@ TEST_F(FileAccessTest, CopyReproducesTheBytesAcrossChunkBoundaries) {
         long chunk;
     };
     const std::vector<Case> cases = {
-        {0, kDefault}, {static_cast<size_t>(mib10), kDefault}, {static_cast<size_t>(mib10) + 1, kDefault},
-        {static_cast<size_t>(mib10) + 1, 4096}, {10, 4}, {8, 4}, {3, 4}, {1, 1},
+        {0, kDefault},
+        {static_cast<size_t>(mib10), kDefault},
+        {static_cast<size_t>(mib10) + 1, kDefault},
+        {static_cast<size_t>(mib10) + 1, 4096},
+        {10, 4},
+        {8, 4},
+        {3, 4},
+        {1, 1},
     };
     for (const Case& c : cases) {
         const std::string content = pattern(c.size);
@@ -356,7 +361,7 @@ TEST_F(FileAccessTest, CopyOntoAFullDeviceFails) {
         GTEST_SKIP() << "no /dev/full";
     }
     CKvFileAccess file;
-    initializeOn(file, "source", pattern(1024 * 1024));
+    initializeOn(file, "source", pattern(std::size_t{1024} * 1024));
     Err e = kvtest::raised<Err>([&] { file.copy("/dev/full"); });
     EXPECT_TRUE(e.getType() == Err::FILE_WRITE || e.getType() == Err::FILE_CLOSE) << e.toString();
     EXPECT_EQ(e.getErrno(), ENOSPC);

@@ -109,59 +109,85 @@ std::vector<LayoutCase> layoutCases() {
     Record padded = textRecord("abc");
     padded.padding = 'X';
     // Five text bytes with the trailer straight after them instead of at offset 8.
-    std::string unpadded = kvtrace::renderRecordHeader(textRecord("hello")) + "hello" +
-                           std::string("END\0", 4) + kvtrace::renderRecord(next);
+    std::string unpadded = kvtrace::renderRecordHeader(textRecord("hello")) + "hello" + std::string("END\0", 4) +
+                           kvtrace::renderRecord(next);
     const std::string cut = kvtrace::renderRecord(textRecord("hello"));
 
     std::vector<LayoutCase> cases = {
         {"header only", headerBytes(), {}, kEndsCleanly, Detail::None},
         {"header one byte short", headerBytes().substr(0, 35), {}, Err::FILE_TYPE, Detail::Path},
-        {"wrong magic", traceBytes({a}, "", FileHeader{"TX", "KvPinger", "UNIX"}), {}, Err::FILE_TYPE,
-         Detail::Path},
-        {"component continues after the name", traceBytes({a}, "", headerNaming("KvPingerXYZ12345", "UNIX")),
-         {"a"}, kEndsCleanly, Detail::None},
-        {"component differs in its first byte", traceBytes({a}, "", headerNaming("XvPinger", "UNIX")), {},
-         Err::FILE_TYPE, Detail::Path},
-        {"component differs in its eighth byte", traceBytes({a}, "", headerNaming("KvPingeR", "UNIX")), {},
-         Err::FILE_TYPE, Detail::Path},
-        {"component one byte short", traceBytes({a}, "", headerNaming("KvPinge", "UNIX")), {}, Err::FILE_TYPE,
-         Detail::Path},
-        {"os name continues after the name", traceBytes({a}, "", headerNaming("KvPinger", "UNIXWARE")), {"a"},
-         kEndsCleanly, Detail::None},
-        {"os name differs", traceBytes({a}, "", headerNaming("KvPinger", "UNIY")), {}, Err::FILE_TYPE,
-         Detail::Path},
-        {"zero tail", traceBytes({a, next}, kvtrace::zeroTail(200)), {"a", "next"}, kEndsCleanly, Detail::None},
-        {"zero marker before garbage", traceBytes({a}, kvtrace::zeroTail(4) + kvtrace::garbageTail(200)), {"a"},
-         kEndsCleanly, Detail::None},
-        {"text length 0 then a record", traceBytes({textRecord(""), next}), {kNoText, "next"}, kEndsCleanly,
+        {"wrong magic", traceBytes({a}, "", FileHeader{"TX", "KvPinger", "UNIX"}), {}, Err::FILE_TYPE, Detail::Path},
+        {"component continues after the name",
+         traceBytes({a}, "", headerNaming("KvPingerXYZ12345", "UNIX")),
+         {"a"},
+         kEndsCleanly,
          Detail::None},
-        {"text length 5 then a record", traceBytes({textRecord("hello"), next}), {"hello", "next"},
-         kEndsCleanly, Detail::None},
+        {"component differs in its first byte",
+         traceBytes({a}, "", headerNaming("XvPinger", "UNIX")),
+         {},
+         Err::FILE_TYPE,
+         Detail::Path},
+        {"component differs in its eighth byte",
+         traceBytes({a}, "", headerNaming("KvPingeR", "UNIX")),
+         {},
+         Err::FILE_TYPE,
+         Detail::Path},
+        {"component one byte short",
+         traceBytes({a}, "", headerNaming("KvPinge", "UNIX")),
+         {},
+         Err::FILE_TYPE,
+         Detail::Path},
+        {"os name continues after the name",
+         traceBytes({a}, "", headerNaming("KvPinger", "UNIXWARE")),
+         {"a"},
+         kEndsCleanly,
+         Detail::None},
+        {"os name differs", traceBytes({a}, "", headerNaming("KvPinger", "UNIY")), {}, Err::FILE_TYPE, Detail::Path},
+        {"zero tail", traceBytes({a, next}, kvtrace::zeroTail(200)), {"a", "next"}, kEndsCleanly, Detail::None},
+        {"zero marker before garbage",
+         traceBytes({a}, kvtrace::zeroTail(4) + kvtrace::garbageTail(200)),
+         {"a"},
+         kEndsCleanly,
+         Detail::None},
+        {"text length 0 then a record",
+         traceBytes({textRecord(""), next}),
+         {kNoText, "next"},
+         kEndsCleanly,
+         Detail::None},
+        {"text length 5 then a record",
+         traceBytes({textRecord("hello"), next}),
+         {"hello", "next"},
+         kEndsCleanly,
+         Detail::None},
         {"trailer right after five text bytes", headerBytes() + unpadded, {}, Err::FILE_ETC, Detail::None},
         {"bad trailer", traceBytes({badTrailer}), {}, Err::FILE_ETC, Detail::None},
         {"fourth trailer byte unchecked", traceBytes({unusedFourthByte}), {"a"}, kEndsCleanly, Detail::None},
-        {"text length larger than the text", traceBytes({lyingRecord("abcd", 8), next}), {}, Err::FILE_ETC,
+        {"text length larger than the text",
+         traceBytes({lyingRecord("abcd", 8), next}),
+         {},
+         Err::FILE_ETC,
          Detail::None},
         {"non-NUL padding joins the text", traceBytes({padded}), {"abcX"}, kEndsCleanly, Detail::None},
-        {"NUL inside the text ends it", traceBytes({textRecord(std::string("ab\0cd", 5))}), {"ab"},
-         kEndsCleanly, Detail::None},
+        {"NUL inside the text ends it",
+         traceBytes({textRecord(std::string("ab\0cd", 5))}),
+         {"ab"},
+         kEndsCleanly,
+         Detail::None},
         {"file ends inside the text area", headerBytes() + cut.substr(0, 70), {}, Err::FILE_READ, Detail::Path},
-        {"file ends inside the trailer", traceBytes({a}) + cut.substr(0, 74), {"a"}, Err::FILE_READ,
-         Detail::Path},
-        {"text length one past the file", traceBytes({lyingRecord("abcd", 5)}), {}, Err::FILE_READ,
-         Detail::Path},
+        {"file ends inside the trailer", traceBytes({a}) + cut.substr(0, 74), {"a"}, Err::FILE_READ, Detail::Path},
+        {"text length one past the file", traceBytes({lyingRecord("abcd", 5)}), {}, Err::FILE_READ, Detail::Path},
         // Claims of up to 4 GiB: refused before anything is allocated for them,
         // and without wrapping round to a small length that "END" would satisfy.
-        {"text length 0xFFFFFFFF", traceBytes({lyingRecord("END", 0xFFFFFFFFu)}), {}, Err::FILE_READ,
-         Detail::Path},
-        {"text length 0xFFFFFFFD", traceBytes({lyingRecord("END", 0xFFFFFFFDu)}), {}, Err::FILE_READ,
-         Detail::Path},
-        {"text length 0x7FFFFFFF", traceBytes({lyingRecord("END", 0x7FFFFFFFu)}), {}, Err::FILE_READ,
-         Detail::Path},
+        {"text length 0xFFFFFFFF", traceBytes({lyingRecord("END", 0xFFFFFFFFu)}), {}, Err::FILE_READ, Detail::Path},
+        {"text length 0xFFFFFFFD", traceBytes({lyingRecord("END", 0xFFFFFFFDu)}), {}, Err::FILE_READ, Detail::Path},
+        {"text length 0x7FFFFFFF", traceBytes({lyingRecord("END", 0x7FFFFFFFu)}), {}, Err::FILE_READ, Detail::Path},
     };
     for (std::size_t n = 1; n < kvtrace::kRecordHeaderSize; ++n) {
         cases.push_back({std::to_string(n) + " garbage bytes after the last record",
-                         traceBytes({a}, kvtrace::garbageTail(n)), {"a"}, kEndsCleanly, Detail::None});
+                         traceBytes({a}, kvtrace::garbageTail(n)),
+                         {"a"},
+                         kEndsCleanly,
+                         Detail::None});
     }
     return cases;
 }
@@ -290,8 +316,8 @@ TEST(TraceReaderTest, InitializeAgainStartsOverOnAnotherFile) {
 // However a valid file is cut short, reading gives a prefix of its records and
 // then ends or reports the cut; it never reads past what is there.
 TEST(TraceReaderTest, FileCutAtAnyLengthEndsOrFailsCleanly) {
-    const std::vector<Record> records = {textRecord("first"), textRecord(""), textRecord("abc"),
-                                         textRecord("four"), textRecord("seventeen bytes!!")};
+    const std::vector<Record> records = {textRecord("first"), textRecord(""), textRecord("abc"), textRecord("four"),
+                                         textRecord("seventeen bytes!!")};
     const std::string whole = traceBytes(records);
     std::vector<std::size_t> recordEnds;
     std::size_t end = kvtrace::kFileHeaderSize;

@@ -27,9 +27,7 @@ public:
     int capacity() const { return _capacity; }
     std::string text() const { return _bytes.data(); }
     // True when nothing was written past the capacity.
-    bool guardIntact() const {
-        return std::string(_bytes.end() - kGuard, _bytes.end()) == std::string(kGuard, '#');
-    }
+    bool guardIntact() const { return std::string(_bytes.end() - kGuard, _bytes.end()) == std::string(kGuard, '#'); }
     // True when every byte after the text, up to the capacity, is zero.
     bool zeroFilledAfterText() const {
         for (size_t i = text().size(); i < static_cast<size_t>(_capacity); ++i) {
@@ -60,12 +58,10 @@ TEST(StringUtilWrite, CopyAndAppendCutToCapacity) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {copy, "xxx", 4, "abcdef", "abc"},  {copy, "xxx", 4, "abc", "abc"},
-        {copy, "xxxxxxx", 8, "ab", "ab"},   {copy, "xxxxxxx", 8, "", ""},
-        {copy, "", 1, "abc", ""},           {append, "abc", 5, "def", "abcd"},
-        {append, "abcd", 5, "x", "abcd"},   {append, "", 5, "abcdef", "abcd"},
-        {append, "ab", 8, "", "ab"},        {append, "ab", 8, "cd", "abcd"},
-        {append, "abc", 4, "x", "abc"},
+        {copy, "xxx", 4, "abcdef", "abc"}, {copy, "xxx", 4, "abc", "abc"},    {copy, "xxxxxxx", 8, "ab", "ab"},
+        {copy, "xxxxxxx", 8, "", ""},      {copy, "", 1, "abc", ""},          {append, "abc", 5, "def", "abcd"},
+        {append, "abcd", 5, "x", "abcd"},  {append, "", 5, "abcdef", "abcd"}, {append, "ab", 8, "", "ab"},
+        {append, "ab", 8, "cd", "abcd"},   {append, "abc", 4, "x", "abc"},
     };
     for (const Case& c : cases) {
         Buffer buffer(c.capacity, c.before);
@@ -100,7 +96,10 @@ TEST(StringUtilWrite, AppendCharNeedsRoomForCharacterAndTerminator) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"abc", 4, "abc"}, {"ab", 4, "abz"}, {"", 1, ""}, {"", 2, "z"},
+        {"abc", 4, "abc"},
+        {"ab", 4, "abz"},
+        {"", 1, ""},
+        {"", 2, "z"},
     };
     for (const Case& c : cases) {
         Buffer buffer(c.capacity, c.before);
@@ -121,10 +120,9 @@ TEST(StringUtilEdit, SubstringKeepsTheRangeOrLeavesTheTextAlone) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {2, 4, true, "cd"},        {0, 6, true, "abcdef"},    {5, 6, true, "f"},
-        {3, 3, false, "abcdef"},   {6, 7, false, "abcdef"},   {0, 7, false, "abcdef"},
-        {4, 2, false, "abcdef"},   {-1, 2, false, "abcdef"},  {2, -2, true, "cdef"},
-        {6, -2, false, "abcdef"},  {0, -2, true, "abcdef"},
+        {2, 4, true, "cd"},      {0, 6, true, "abcdef"},   {5, 6, true, "f"},       {3, 3, false, "abcdef"},
+        {6, 7, false, "abcdef"}, {0, 7, false, "abcdef"},  {4, 2, false, "abcdef"}, {-1, 2, false, "abcdef"},
+        {2, -2, true, "cdef"},   {6, -2, false, "abcdef"}, {0, -2, true, "abcdef"},
     };
     for (const Case& c : cases) {
         char text[] = "abcdef";
@@ -140,8 +138,8 @@ TEST(StringUtilEdit, SubstringKeepsTheRangeOrLeavesTheTextAlone) {
 
 TEST(StringUtilEdit, TrimRemovesOnlyBlanksAndTabsAtBothEnds) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {" \ta b \n", "a b \n"}, {"  ", ""},         {"\t x \t", "x"}, {"", ""},
-        {"a", "a"},              {"\ra\r", "\ra\r"}, {"a  b", "a  b"}, {" web01 ", "web01"},
+        {" \ta b \n", "a b \n"}, {"  ", ""},       {"\t x \t", "x"},     {"", ""}, {"a", "a"},
+        {"\ra\r", "\ra\r"},      {"a  b", "a  b"}, {" web01 ", "web01"},
     };
     for (const auto& [before, after] : cases) {
         std::vector<char> text(before.begin(), before.end());
@@ -156,7 +154,7 @@ TEST(StringUtilEdit, TrimRemovesOnlyBlanksAndTabsAtBothEnds) {
 
 TEST(StringUtilTest, ChkLinefeedRefusesOnlyCarriageReturnLineFeed) {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"x\r\n", false}, {"\r\n", false}, {"x\n", true},  {"x", true},   {"", true},
+        {"x\r\n", false}, {"\r\n", false}, {"x\n", true},   {"x", true},     {"", true},
         {"\n", true},     {"x\r", true},   {"\r\nx", true}, {"x\n\r", true}, {nullptr, true},
     };
     for (const auto& [text, ok] : cases) {
@@ -166,8 +164,8 @@ TEST(StringUtilTest, ChkLinefeedRefusesOnlyCarriageReturnLineFeed) {
 
 TEST(StringUtilTest, IsNumberAcceptsDigitsOnly) {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"", true},     {"0123", true}, {"9", true},    {"12a", false}, {"-1", false},
-        {" 1", false},  {"1.0", false}, {"+1", false},  {nullptr, false},
+        {"", true},    {"0123", true}, {"9", true},   {"12a", false},   {"-1", false},
+        {" 1", false}, {"1.0", false}, {"+1", false}, {nullptr, false},
     };
     for (const auto& [text, number] : cases) {
         EXPECT_EQ(Util::isNumber(text), number) << (text == nullptr ? "(null)" : text);
@@ -182,10 +180,17 @@ TEST(StringUtilTest, IsEqualWithCountComparesThePrefix) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {"abcX", "abcY", 3, true},  {"ab", "abc", 3, false},  {"abc", "ab", 3, false},
-        {"abc", "abc", 3, true},    {"abcX", "abcY", 4, false}, {"x", "y", 0, true},
-        {"", "", 0, true},          {"abc", "abc", -1, false}, {nullptr, "a", 0, false},
-        {"a", nullptr, 0, false},   {"kvlnscan.ini", "kvlnscan", 8, true},
+        {"abcX", "abcY", 3, true},
+        {"ab", "abc", 3, false},
+        {"abc", "ab", 3, false},
+        {"abc", "abc", 3, true},
+        {"abcX", "abcY", 4, false},
+        {"x", "y", 0, true},
+        {"", "", 0, true},
+        {"abc", "abc", -1, false},
+        {nullptr, "a", 0, false},
+        {"a", nullptr, 0, false},
+        {"kvlnscan.ini", "kvlnscan", 8, true},
         {"Kvlnscan", "kvlnscan", 8, false},
     };
     for (const Case& c : cases) {
@@ -201,8 +206,8 @@ TEST(StringUtilTest, IndexOfGivesTheFirstOffset) {
         int index;
     };
     const std::vector<Case> cases = {
-        {"abcd", "cd", 2}, {"abcd", "x", -1},  {"abab", "ab", 0},    {"abcd", "", 0},
-        {"ab", "abc", -1}, {"", "a", -1},      {nullptr, "a", -1},   {"a", nullptr, -1},
+        {"abcd", "cd", 2}, {"abcd", "x", -1}, {"abab", "ab", 0},  {"abcd", "", 0},
+        {"ab", "abc", -1}, {"", "a", -1},     {nullptr, "a", -1}, {"a", nullptr, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Util::indexOf(c.text, c.search), c.index)
@@ -215,8 +220,7 @@ TEST(StringUtilTest, IndexOfGivesTheFirstOffset) {
 using PathSplit = bool (*)(char*, int, const char*);
 
 // Runs a path split on a fresh buffer; a bad argument leaves it empty.
-void expectSplit(PathSplit split, const std::string& path, int capacity, const std::string& result,
-                 bool whole) {
+void expectSplit(PathSplit split, const std::string& path, int capacity, const std::string& result, bool whole) {
     Buffer buffer(capacity, "j");
     EXPECT_EQ(split(buffer.data(), capacity, path.c_str()), whole) << path << " at " << capacity;
     EXPECT_EQ(buffer.text(), result) << path << " at " << capacity;
@@ -289,8 +293,7 @@ TEST(StringUtilPath, AppendFileNameJoinsWithOneSeparator) {
     };
     for (const Case& c : cases) {
         Buffer buffer(c.capacity, "j");
-        EXPECT_EQ(Util::appendFileName(buffer.data(), c.capacity, c.directory.c_str(), c.name.c_str()),
-                  c.whole)
+        EXPECT_EQ(Util::appendFileName(buffer.data(), c.capacity, c.directory.c_str(), c.name.c_str()), c.whole)
             << c.directory.size() << " + " << c.name;
         EXPECT_EQ(buffer.text(), c.result) << c.directory.size() << " + " << c.name;
         EXPECT_TRUE(buffer.guardIntact());
@@ -322,8 +325,7 @@ TEST(DateTimeUtil, StampIsTheLocalTimeCutToCapacity) {
     EXPECT_GE(std::string(full), before);
     EXPECT_LE(std::string(full), after);
     EXPECT_EQ(std::strlen(date), 8u);
-    EXPECT_TRUE(std::string(date) == before.substr(0, 8) || std::string(date) == after.substr(0, 8))
-        << date;
+    EXPECT_TRUE(std::string(date) == before.substr(0, 8) || std::string(date) == after.substr(0, 8)) << date;
     EXPECT_TRUE(Util::isNumber(full));
 }
 

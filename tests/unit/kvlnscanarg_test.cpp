@@ -96,15 +96,12 @@ TEST_F(ArgumentCheckTest, EveryRuleOfTheCommandLine) {
         {"first is no option", {"{cmd}", "out.txt", "-a", "192.0.2.10", "-h", "web01", "-o", "x"}, false},
         {"unknown option", {"{cmd}", "-x", "1", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"}, false},
         {"names are case-sensitive", {"{cmd}", "-a", "192.0.2.10", "-H", "web01", "-o", "out.txt"}, false},
-        {"duplicate",
-         {"{cmd}", "-a", "192.0.2.10", "-a", "192.0.2.11", "-h", "web01", "-o", "out.txt"}, false},
+        {"duplicate", {"{cmd}", "-a", "192.0.2.10", "-a", "192.0.2.11", "-h", "web01", "-o", "out.txt"}, false},
         {"duplicate flag", {"{cmd}", "-d", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-d"}, false},
         {"missing value at the end", {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-o"}, false},
         {"value begins with -", {"{cmd}", "-a", "192.0.2.10", "-h", "-web01", "-o", "out.txt"}, false},
-        {"extra after a value",
-         {"{cmd}", "-a", "192.0.2.10", "extra", "-h", "web01", "-o", "out.txt"}, false},
-        {"extra after a flag",
-         {"{cmd}", "-d", "extra", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"}, false},
+        {"extra after a value", {"{cmd}", "-a", "192.0.2.10", "extra", "-h", "web01", "-o", "out.txt"}, false},
+        {"extra after a flag", {"{cmd}", "-d", "extra", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"}, false},
         {"flag first", {"{cmd}", "-d", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt"}, true},
         {"flag last", {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-d"}, true},
         // Values.
@@ -120,7 +117,8 @@ TEST_F(ArgumentCheckTest, EveryRuleOfTheCommandLine) {
         {"-a -h -v without -o", {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-v"}, false},
         {"required with -v", {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-v"}, true},
         {"required with -m -d",
-         {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-m", "standard", "-d"}, true},
+         {"{cmd}", "-a", "192.0.2.10", "-h", "web01", "-o", "out.txt", "-m", "standard", "-d"},
+         true},
         {"-i with -t", withOutput("out.txt", {"-i", "{tmp}/in.trc", "-t", "{tmp}/work.csv"}), false},
         // Output name.
         {"-o with a directory", withOutput("out/hist.txt"), false},
@@ -228,10 +226,7 @@ TEST_F(ArgumentCheckTest, EachOptionFillsItsOwnRow) {
 
 TEST_F(ArgumentCheckTest, CommandDirectoryIsTheDirectoryPartOfArgv0) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/kvlnscan", "/"},
-        {"kvlnscan", ""},
-        {"/opt/x/kvlnscan", "/opt/x/"},
-        {"./kvlnscan", "./"},
+        {"/kvlnscan", "/"},           {"kvlnscan", ""}, {"/opt/x/kvlnscan", "/opt/x/"}, {"./kvlnscan", "./"},
         {"{cmd}", dir_.path() + "/"},
     };
     for (const auto& [command, directory] : cases) {

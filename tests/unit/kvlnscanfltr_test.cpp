@@ -124,12 +124,18 @@ TEST(HostFilterSettingsTest, OutputFormColumnsAndWarnings) {
         {"no file, -m full", nullptr, {{OPTION_M, "full"}}, configWarning("file"), defaultColumns},
         {"file, plain run", standard23, {}, "", "32,8,\n"},
         {"fallback to standard", standard23, {{OPTION_M, "full"}}, configWarning("mode \"full\""), "32,8,\n"},
-        {"no fallback for standard2", standard23, {{OPTION_M, "standard2"}}, configWarning("mode \"standard2\""),
+        {"no fallback for standard2",
+         standard23,
+         {{OPTION_M, "standard2"}},
+         configWarning("mode \"standard2\""),
          defaultColumns},
         {"mode's own section", "[full]\ncolumns = 3\n[standard]\ncolumns = 2\n", {{OPTION_M, "full"}}, "", "8,\n"},
         {"no standard section", "[full]\ncolumns = 3\n", {}, configWarning("mode \"standard\""), defaultColumns},
         {"section without key", "[standard]\nother = 2\n", {}, configWarning("key \"columns\""), defaultColumns},
-        {"CR LF in the file", "[standard]\r\ncolumns = 2\n", {{OPTION_D, nullptr}}, configWarning("linefeed code"),
+        {"CR LF in the file",
+         "[standard]\r\ncolumns = 2\n",
+         {{OPTION_D, nullptr}},
+         configWarning("linefeed code"),
          defaultColumns},
         {"element rules", "[standard]\ncolumns = 3, x, 0010, 1025, , 7\n", {}, "", "8,0x0001," + text + ",\n"},
         {"too long or not digits", "[standard]\ncolumns = 00010, 7a, 12345\n", {}, "", ",\n"},
@@ -137,8 +143,7 @@ TEST(HostFilterSettingsTest, OutputFormColumnsAndWarnings) {
         {"several key lines", "[standard]\ncolumns = 2\ncolumns = 10,3\n", {}, "", "32,8," + text + ",\n"},
         {"record order, not settings order", "[standard]\ncolumns = 10, 1\n", {}, "", defaultColumns},
         {"column 11 is the empty last field", "[standard]\ncolumns = 1, 11\n", {}, "", std::string(kDate) + ",,\n"},
-        {"columns past the record ignored", "[standard]\ncolumns = 1, 12, 1024\n", {}, "",
-         std::string(kDate) + ",\n"},
+        {"columns past the record ignored", "[standard]\ncolumns = 1, 12, 1024\n", {}, "", std::string(kDate) + ",\n"},
     };
     for (const SettingsCase& c : cases) {
         FilterRun run(c.given, c.settings);
@@ -187,8 +192,12 @@ TEST(HostFilterHeaderTest, TimeRangeAndHost) {
         {"empty last line", "\n" + first + "\n", {{OPTION_D, nullptr}}, kDate, "", true},
         {"single line", first, {}, "", kDate, true},
         {"empty input", "", {}, "", "", true},
-        {"-t file starts with a record", record("2006/01/01 00:00:00:000", "w") + first + last,
-         {{OPTION_T, "mine.csv"}}, kDate, kLaterDate, false},
+        {"-t file starts with a record",
+         record("2006/01/01 00:00:00:000", "w") + first + last,
+         {{OPTION_T, "mine.csv"}},
+         kDate,
+         kLaterDate,
+         false},
         {"-i run", "\n" + first + last, {{OPTION_I, "trace.trc"}}, kDate, kLaterDate, false},
     };
     for (const HeaderCase& c : cases) {
@@ -225,8 +234,8 @@ std::pair<std::string, std::string> timeRangeReadingEveryPiece(const std::string
     }
     auto firstField = [](std::string piece) {
         piece.erase(std::remove(piece.begin(), piece.end(), '\n'), piece.end());
-        return piece.substr(piece.find_first_not_of(" \t") == std::string::npos ? piece.size()
-                                                                                : piece.find_first_not_of(" \t"))
+        return piece
+            .substr(piece.find_first_not_of(" \t") == std::string::npos ? piece.size() : piece.find_first_not_of(" \t"))
             .substr(0, piece.find(','));
     };
     return {pieces.size() > 1 ? firstField(pieces[1]) : "", pieces.empty() ? "" : firstField(pieces.back())};
@@ -241,8 +250,7 @@ TEST(HostFilterHeaderTest, TimeRangeEqualsReadingEveryLine) {
     const size_t lengths[] = {0, 1, 6, 1020, 1021, 1022, 1023, 1024, 2044, 2045, 4095, 4097, 9000};
     for (int round = 0; round < 120; ++round) {
         std::string input;
-        const int lineCount =
-            round % 3 == 0 ? 1 + static_cast<int>(random() % 3) : static_cast<int>(random() % 400);
+        const int lineCount = round % 3 == 0 ? 1 + static_cast<int>(random() % 3) : static_cast<int>(random() % 400);
         for (int n = 0; n < lineCount; ++n) {
             std::string line = "t" + std::to_string(round) + "_" + std::to_string(n) + ",";
             const size_t length = lengths[random() % (sizeof(lengths) / sizeof(lengths[0]))];
@@ -339,7 +347,8 @@ TEST(HostFilterSelectionTest, RecordShapeAndEventPerForm) {
     int count = 0;
     csv.run(input, &count);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(csv.records(input), std::string(kDate) + ",ICMP: web01: y,\n" + std::string(kDate) + ",web01 says hello,\n");
+    EXPECT_EQ(csv.records(input),
+              std::string(kDate) + ",ICMP: web01: y,\n" + std::string(kDate) + ",web01 says hello,\n");
 }
 
 // ---------------------------------------------------------------- MSG form

@@ -109,10 +109,14 @@ std::string repeated(char c, size_t n) { return std::string(n, c); }
 // texts show, exactly, in the tests of the steps that give them.
 TEST(MessageCatalogue, VerdictsReadExactly) {
     const std::vector<std::pair<CKvMessageFormat*, const char*>> verdicts = {
-        {&KVLNSCANMSG_0000IM, "success."},          {&KVLNSCANMSG_9998IM, "finished."},
-        {&KVLNSCANMSG_0007EM, "no such data."},     {&KVLNSCANMSG_0004EM, "invalid argument."},
-        {&KVLNSCANMSG_0003EM, "already executed."}, {&KVLNSCANMSG_0002EM, "exclusive error."},
-        {&KVLNSCANMSG_0005EM, "insufficient memory."}, {&KVLNSCANMSG_9999EM, "unexpected error."},
+        {&KVLNSCANMSG_0000IM, "success."},
+        {&KVLNSCANMSG_9998IM, "finished."},
+        {&KVLNSCANMSG_0007EM, "no such data."},
+        {&KVLNSCANMSG_0004EM, "invalid argument."},
+        {&KVLNSCANMSG_0003EM, "already executed."},
+        {&KVLNSCANMSG_0002EM, "exclusive error."},
+        {&KVLNSCANMSG_0005EM, "insufficient memory."},
+        {&KVLNSCANMSG_9999EM, "unexpected error."},
     };
     for (const auto& [message, text] : verdicts) {
         EXPECT_STREQ(message->toMessage(), text);

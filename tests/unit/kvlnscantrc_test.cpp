@@ -100,8 +100,7 @@ TEST_F(TraceConverterTest, RendersEachRecordAsOneLine) {
         {"extreme values", extremes,
          "2026/12/01 08:00:00:000,-2147483648,2147483647,-2,kvpinger,0,0xdeadbeef,2,1,x,\n"},
         {"no text", textRecord(""), std::string(kDefaultColumns) + "0,,\n"},
-        {"commas and line breaks in the text", textRecord("a,b\r\nc "),
-         std::string(kDefaultColumns) + "7,a.b.c,\n"},
+        {"commas and line breaks in the text", textRecord("a,b\r\nc "), std::string(kDefaultColumns) + "7,a.b.c,\n"},
         {"blanks at the ends of the text", textRecord(" \t in\t ner \t "),
          std::string(kDefaultColumns) + "13,in\t ner,\n"},
         {"text of blanks only", textRecord(" \t "), std::string(kDefaultColumns) + "3,,\n"},
@@ -152,8 +151,8 @@ TEST_F(TraceConverterTest, CutsLongLinesAtTheLimitKeepingTheLineFeed) {
 }
 
 TEST_F(TraceConverterTest, EachConversionOpensWithAnEmptyLineAndSkipsOtherKinds) {
-    const std::string three = writeTrace("three.trc", {ofKind(1, "skip"), textRecord("one"), textRecord("two"),
-                                                       ofKind(3, "skip"), textRecord("three")});
+    const std::string three = writeTrace(
+        "three.trc", {ofKind(1, "skip"), textRecord("one"), textRecord("two"), ofKind(3, "skip"), textRecord("three")});
     const std::string single = writeTrace("single.trc", {textRecord("four")});
     const std::string none = writeTrace("none.trc", {});
     kvtest::writeFile(csv(), "old\n");
@@ -219,17 +218,15 @@ TEST_F(TraceConverterTest, WordsEachFailureForTheKindOfFile) {
     } cases[] = {
         {"other component, operator's file", input, otherComponent, Err::FILE_TYPE, Detail::Path,
          "open error. [<path>]", "old\n"},
-        {"other component, copy #1", trace1, otherComponent, Err::FILE_TYPE, Detail::Path, "invalid history.",
-         "old\n"},
-        {"other component, copy #2", trace2, otherComponent, Err::FILE_TYPE, Detail::Path, "invalid history.",
-         "old\n"},
+        {"other component, copy #1", trace1, otherComponent, Err::FILE_TYPE, Detail::Path, "invalid history.", "old\n"},
+        {"other component, copy #2", trace2, otherComponent, Err::FILE_TYPE, Detail::Path, "invalid history.", "old\n"},
         {"other OS, copy #2", trace2, otherOs, Err::FILE_TYPE, Detail::Path, "invalid history.", "old\n"},
         {"short header, operator's file", input, traceBytes({}).substr(0, 20), Err::FILE_TYPE, Detail::Path,
          "open error. [<path>]", "old\n"},
         {"bad trailer, copy #1", trace1, traceBytes({textRecord("a"), badTrailer}), Err::FILE_ETC, Detail::None,
          "invalid history.", afterGood},
-        {"bad trailer, operator's file", input, traceBytes({textRecord("a"), badTrailer}), Err::FILE_ETC,
-         Detail::None, "open error. [<path>]", afterGood},
+        {"bad trailer, operator's file", input, traceBytes({textRecord("a"), badTrailer}), Err::FILE_ETC, Detail::None,
+         "open error. [<path>]", afterGood},
         {"text cut short, operator's file", input, cutText, Err::FILE_READ, Detail::Path, "read error. [<path>]",
          afterGood},
         {"text length past the file, operator's file", input, traceBytes({huge}), Err::FILE_READ, Detail::Path,
@@ -276,8 +273,7 @@ TEST_F(TraceConverterTest, LiveCopiesEndAtTheCutTheOperatorsFileFails) {
         }
         const Err e = kvtest::raised<Err>([&] { convert(CKvTraceConverter::KIND_INPUT, path, false); });
         EXPECT_EQ(e.getType(), headerCut ? Err::FILE_TYPE : Err::FILE_READ);
-        EXPECT_EQ(std::string(e.getMessage()),
-                  (headerCut ? "open error. [" : "read error. [") + path + "]");
+        EXPECT_EQ(std::string(e.getMessage()), (headerCut ? "open error. [" : "read error. [") + path + "]");
     }
     // A text length damaged in the middle of a live copy looks the same as a
     // cut: the records end there.
@@ -287,9 +283,8 @@ TEST_F(TraceConverterTest, LiveCopiesEndAtTheCutTheOperatorsFileFails) {
                       false),
               1);
     // The same converter reads a whole file afterwards: the cut is forgotten.
-    EXPECT_EQ(convert(CKvTraceConverter::KIND_TRACE1, writeTrace("whole.trc", {textRecord("a"), textRecord("b")}),
-                      false),
-              2);
+    EXPECT_EQ(
+        convert(CKvTraceConverter::KIND_TRACE1, writeTrace("whole.trc", {textRecord("a"), textRecord("b")}), false), 2);
 }
 
 TEST_F(TraceConverterTest, FailuresOfTheWorkFilesSayTemporaryFile) {

@@ -45,8 +45,8 @@ std::uint16_t u16At(const std::string& bytes, std::size_t offset) {
 
 Timestamp timestampAt(const std::string& bytes, std::size_t offset) {
     Timestamp time;
-    std::uint16_t* parts[] = {&time.year,   &time.month,  &time.unused, &time.day,
-                              &time.hour,   &time.minute, &time.second, &time.millisecond};
+    std::uint16_t* parts[] = {&time.year, &time.month,  &time.unused, &time.day,
+                              &time.hour, &time.minute, &time.second, &time.millisecond};
     for (std::uint16_t* part : parts) {
         *part = u16At(bytes, offset);
         offset += 2;
@@ -87,13 +87,11 @@ std::vector<ReadRecord> readRecords(const std::string& file) {
     while (offset < file.size()) {
         EXPECT_NE(u32At(file, offset), 0u) << "at " << offset;
         const std::uint32_t length = u32At(file, offset + 56);
-        ReadRecord record{timestampAt(file, offset + 12), u32At(file, offset + 52),
-                          file.substr(offset + 64, length)};
+        ReadRecord record{timestampAt(file, offset + 12), u32At(file, offset + 52), file.substr(offset + 64, length)};
         offset += kvtrace::kRecordHeaderSize;
         if (length != 0) {
             const std::size_t padded = kvtrace::paddedTextSize(length);
-            EXPECT_EQ(file.substr(offset + length, padded - length),
-                      std::string(padded - length, '\0'));
+            EXPECT_EQ(file.substr(offset + length, padded - length), std::string(padded - length, '\0'));
             EXPECT_EQ(file.substr(offset + padded, 3), "END") << "at " << offset;
             offset += padded + kvtrace::kTrailerSize;
         }
@@ -139,18 +137,18 @@ TEST(TraceLayout, RecordGoldenBytesPutEveryFieldBigEndianAtItsOffset) {
     record.word60 = 0xDDEEFF00;
     record.text = "hello";
     EXPECT_EQ(hex(kvtrace::renderRecord(record)),
-              "01 02 03 04 05 06 07 08 09 0a 0b 0c "                    // marker, 04, 08
-              "07 ea 00 0c ab cd 00 1f 00 17 00 3b 00 3a 03 e7 "        // timestamp
-              "11 22 33 44 55 66 77 88 "                                // words 28, 32
-              "6b 76 70 69 6e 67 65 72 00 00 00 00 "                    // label "kvpinger"
-              "99 aa bb cc 00 00 00 02 00 00 00 05 dd ee ff 00 "        // 48, kind, L, 60
-              "68 65 6c 6c 6f 00 00 00 "                                // "hello" padded
-              "45 4e 44 00");                                           // "END\0"
+              "01 02 03 04 05 06 07 08 09 0a 0b 0c "              // marker, 04, 08
+              "07 ea 00 0c ab cd 00 1f 00 17 00 3b 00 3a 03 e7 "  // timestamp
+              "11 22 33 44 55 66 77 88 "                          // words 28, 32
+              "6b 76 70 69 6e 67 65 72 00 00 00 00 "              // label "kvpinger"
+              "99 aa bb cc 00 00 00 02 00 00 00 05 dd ee ff 00 "  // 48, kind, L, 60
+              "68 65 6c 6c 6f 00 00 00 "                          // "hello" padded
+              "45 4e 44 00");                                     // "END\0"
 }
 
 TEST(TraceLayout, RecordSizeFollowsTextPaddedToFourPlusTrailer) {
-    const std::vector<std::pair<std::size_t, std::size_t>> cases = {
-        {0, 64}, {1, 72}, {3, 72}, {4, 72}, {5, 76}, {8, 76}, {9, 80}, {200, 268}};
+    const std::vector<std::pair<std::size_t, std::size_t>> cases = {{0, 64}, {1, 72}, {3, 72}, {4, 72},
+                                                                    {5, 76}, {8, 76}, {9, 80}, {200, 268}};
     for (const auto& [textSize, recordSize] : cases) {
         Record record;
         record.text = std::string(textSize, 'x');
@@ -163,8 +161,7 @@ TEST(TraceLayout, RecordSizeFollowsTextPaddedToFourPlusTrailer) {
 TEST(TraceLayout, LabelFillsTwelveBytesWithoutTerminatorWhenFull) {
     Record record;
     record.label = "ABCDEFGHIJKLMN";
-    EXPECT_EQ(kvtrace::renderRecordHeader(record).substr(36, 16),
-              std::string("ABCDEFGHIJKL\0\0\0\0", 16));
+    EXPECT_EQ(kvtrace::renderRecordHeader(record).substr(36, 16), std::string("ABCDEFGHIJKL\0\0\0\0", 16));
 }
 
 TEST(TraceLayout, FileConcatenatesHeaderRecordsAndTail) {
@@ -246,8 +243,7 @@ TEST_F(TraceFileTest, WriteFailuresNameThePathAndTheSystemError) {
         kvtrace::writeFile(missing, "x");
         FAIL() << "no error raised";
     } catch (const kvtrace::WriteError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + missing + ": No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "cannot write " + missing + ": No such file or directory");
     }
 }
 
@@ -291,10 +287,10 @@ TEST(TraceValues, ParseTimestampAcceptsOnlyRealDates) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(ordered(*parsed), ordered(at(2028, 2, 29, 23, 59, 58, 0)));
     EXPECT_TRUE(kvtrace::parseTimestamp("2000-02-29 00:00:00"));
-    for (const char* bad : {"", "2027-02-29 00:00:00", "1900-02-29 00:00:00", "2026-04-31 00:00:00",
-                            "2026-13-01 00:00:00", "2026-00-10 00:00:00", "2026-12-01 24:00:00",
-                            "2026-12-01 08:60:00", "2026-12-01T08:00:00", "2026-12-1 08:00:00",
-                            "2026-12-01 08:00:00x", "2026-12-01 08:00:0a"}) {
+    for (const char* bad :
+         {"", "2027-02-29 00:00:00", "1900-02-29 00:00:00", "2026-04-31 00:00:00", "2026-13-01 00:00:00",
+          "2026-00-10 00:00:00", "2026-12-01 24:00:00", "2026-12-01 08:60:00", "2026-12-01T08:00:00",
+          "2026-12-1 08:00:00", "2026-12-01 08:00:00x", "2026-12-01 08:00:0a"}) {
         EXPECT_FALSE(kvtrace::parseTimestamp(bad)) << bad;
     }
 }
@@ -302,11 +298,9 @@ TEST(TraceValues, ParseTimestampAcceptsOnlyRealDates) {
 TEST(TraceValues, ParseHostsTakesNameAddressPairs) {
     const auto hosts = kvtrace::parseHosts("web01=192.0.2.10,db-1.lan=2001:db8::1");
     ASSERT_TRUE(hosts);
-    EXPECT_EQ(*hosts, (std::vector<kvtrace::Host>{{"web01", "192.0.2.10"},
-                                                   {"db-1.lan", "2001:db8::1"}}));
-    for (const char* bad : {"", "web01", "web01=", "=192.0.2.10", "web 01=192.0.2.10",
-                            "web01=192.0.2.10,", "a(b)=192.0.2.10", "web01=192.0.2.10=1",
-                            "web01=192.0.2.x", "web01:=192.0.2.10"}) {
+    EXPECT_EQ(*hosts, (std::vector<kvtrace::Host>{{"web01", "192.0.2.10"}, {"db-1.lan", "2001:db8::1"}}));
+    for (const char* bad : {"", "web01", "web01=", "=192.0.2.10", "web 01=192.0.2.10", "web01=192.0.2.10,",
+                            "a(b)=192.0.2.10", "web01=192.0.2.10=1", "web01=192.0.2.x", "web01:=192.0.2.10"}) {
         EXPECT_FALSE(kvtrace::parseHosts(bad)) << bad;
     }
 }
@@ -324,9 +318,11 @@ TEST(TraceValues, ParseCountTakesPlainDigitsThatFit) {
 // What the host filter shows for a text: the piece after an event marker up to
 // its terminator, or nothing when no marker is present.
 std::string hostPiece(const std::string& text) {
-    static const std::pair<const char*, const char*> kMarkers[] = {
-        {"ICMP: ", ": "},         {"[C] UP : ", ": "},     {"[C] DOWN : ", ": "},
-        {"[T] - linkUp: ", "( "}, {"[T] - linkDown: ", "( "}};
+    static const std::pair<const char*, const char*> kMarkers[] = {{"ICMP: ", ": "},
+                                                                   {"[C] UP : ", ": "},
+                                                                   {"[C] DOWN : ", ": "},
+                                                                   {"[T] - linkUp: ", "( "},
+                                                                   {"[T] - linkDown: ", "( "}};
     for (const auto& [marker, end] : kMarkers) {
         const std::size_t begin = text.find(marker);
         if (begin != std::string::npos) {
@@ -374,15 +370,15 @@ TEST_F(TraceFileTest, SampleTextsAndTimesStayRealistic) {
         if (!piece.empty()) {
             EXPECT_EQ(hostPieces.count(piece), 1u) << record.text;
         }
-        for (const char* form : {"ICMP: ", "[C] UP : ", "[C] DOWN : ", "[T] - linkUp: ",
-                                 "[T] - linkDown: ", "[AR=F]", "[AR=T:1]", "[AR=T:2]"}) {
+        for (const char* form : {"ICMP: ", "[C] UP : ", "[C] DOWN : ", "[T] - linkUp: ", "[T] - linkDown: ", "[AR=F]",
+                                 "[AR=T:1]", "[AR=T:2]"}) {
             if (record.text.find(form) != std::string::npos) {
                 formsSeen.insert(form);
             }
         }
         if (piece.empty()) {
-            const bool namesHost = record.text.find("Z9") != std::string::npos ||
-                                   record.text.find(longName) != std::string::npos;
+            const bool namesHost =
+                record.text.find("Z9") != std::string::npos || record.text.find(longName) != std::string::npos;
             formsSeen.insert(namesHost ? "host, no event" : "no host");
         }
         if (i > 0) {
@@ -405,8 +401,7 @@ TEST_F(TraceFileTest, OtherKindsShareFollowsThePercentage) {
         for (const ReadRecord& record : readRecords(sampleBytes(options))) {
             others += record.kind != kvtrace::kKindText;
         }
-        EXPECT_NEAR(static_cast<double>(others) / options.records, percent / 100.0, 0.05)
-            << percent;
+        EXPECT_NEAR(static_cast<double>(others) / options.records, percent / 100.0, 0.05) << percent;
     }
 }
 
@@ -442,11 +437,11 @@ TEST_F(TraceFileTest, DemoCoversEveryEventFormForTwoHosts) {
             EXPECT_LE(ordered(records[i - 1].timestamp), ordered(records[i].timestamp));
         }
     }
-    EXPECT_EQ(pieces, (std::set<std::string>{"web01(192.0.2.10)", "db01(198.51.100.20)",
-                                             "web01 192.0.2.10", "db01 198.51.100.20"}));
+    EXPECT_EQ(pieces, (std::set<std::string>{"web01(192.0.2.10)", "db01(198.51.100.20)", "web01 192.0.2.10",
+                                             "db01 198.51.100.20"}));
     EXPECT_EQ(otherKinds, 2u);
-    for (const char* form : {"ICMP: ", "[C] UP : ", "[C] DOWN : ", "[T] - linkUp: ",
-                             "[T] - linkDown: ", "[AR=F]", "[AR=T:1]", "[AR=T:2]", "SNMP: "}) {
+    for (const char* form : {"ICMP: ", "[C] UP : ", "[C] DOWN : ", "[T] - linkUp: ", "[T] - linkDown: ", "[AR=F]",
+                             "[AR=T:1]", "[AR=T:2]", "SNMP: "}) {
         EXPECT_NE(allText.find(form), std::string::npos) << form;
     }
 }

@@ -145,7 +145,7 @@ TEST_F(CsvFilterTest, WriteAndCloseFailuresOfTheOutput) {
         GTEST_SKIP() << "no /dev/full";
     }
     std::string many;
-    while (many.size() < 2u * CKvFileAccess::STREAM_BUFFER_SIZE) {
+    while (many.size() < std::size_t{2} * CKvFileAccess::STREAM_BUFFER_SIZE) {
         many += "yes," + std::string(100, 'x') + "\n";
     }
     EXPECT_EQ(runFailing("yes,a\n").getType(), Err::FILE_CLOSE);

@@ -24,12 +24,7 @@ struct SplitCase {
 // Empty pieces must be kept: the column numbers of a CSV line depend on it.
 TEST(StringListTest, SplitKeepsEveryPieceBetweenSeparators) {
     const SplitCase cases[] = {
-        {"a,,b", {"a", "", "b"}},
-        {",", {"", ""}},
-        {"a,", {"a", ""}},
-        {",a", {"", "a"}},
-        {"abc", {"abc"}},
-        {"", {""}},
+        {"a,,b", {"a", "", "b"}}, {",", {"", ""}}, {"a,", {"a", ""}}, {",a", {"", "a"}}, {"abc", {"abc"}}, {"", {""}},
     };
     for (const SplitCase& c : cases) {
         CKvStringList list;

@@ -87,8 +87,8 @@ unsigned parsePercent(const std::string& option, const std::string& text) {
 }
 
 bool takesValue(const std::string& option) {
-    for (const char* known : {"-o", "--output", "-n", "--records", "--hosts", "--seed", "--start",
-                              "--other-kinds", "--split", "--second", "--poll-interval", "--truth"}) {
+    for (const char* known : {"-o", "--output", "-n", "--records", "--hosts", "--seed", "--start", "--other-kinds",
+                              "--split", "--second", "--poll-interval", "--truth"}) {
         if (option == known) {
             return true;
         }

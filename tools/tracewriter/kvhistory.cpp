@@ -29,8 +29,8 @@ std::string trapText(const Host& host, const char* event, const char* ar) {
 
 std::string formatTime(const Timestamp& time) {
     char text[64];
-    std::snprintf(text, sizeof(text), "%04u/%02u/%02u %02u:%02u:%02u:%03u", time.year, time.month, time.day,
-                  time.hour, time.minute, time.second, time.millisecond);
+    std::snprintf(text, sizeof(text), "%04u/%02u/%02u %02u:%02u:%02u:%03u", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second, time.millisecond);
     return text;
 }
 
@@ -154,8 +154,8 @@ std::vector<TrueOutage> HistoryGenerator::outages() const {
 std::string renderTruth(const std::vector<TrueOutage>& outages) {
     std::string text;
     for (const TrueOutage& outage : outages) {
-        text += outage.host + "," + formatTime(outage.start) + "," + (outage.ongoing ? "ongoing" : formatTime(outage.end)) +
-                "\n";
+        text += outage.host + "," + formatTime(outage.start) + "," +
+                (outage.ongoing ? "ongoing" : formatTime(outage.end)) + "\n";
     }
     return text;
 }

@@ -48,9 +48,8 @@ std::string bytesOf(const unsigned char (&header)[N]) {
 }  // namespace
 
 bool operator==(const Timestamp& a, const Timestamp& b) {
-    return a.year == b.year && a.month == b.month && a.unused == b.unused && a.day == b.day &&
-           a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-           a.millisecond == b.millisecond;
+    return a.year == b.year && a.month == b.month && a.unused == b.unused && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
 }
 
 bool operator!=(const Timestamp& a, const Timestamp& b) { return !(a == b); }
@@ -166,9 +165,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.close();
 }
 
-void writeFile(const std::string& path, const TraceFile& file) {
-    writeFile(path, renderFile(file));
-}
+void writeFile(const std::string& path, const TraceFile& file) { writeFile(path, renderFile(file)); }
 
 // ---- Calendar ----------------------------------------------------------------
 
@@ -215,9 +212,7 @@ std::optional<unsigned> digitsAt(const std::string& text, std::size_t pos, std::
 Timestamp addMilliseconds(const Timestamp& time, std::uint64_t milliseconds) {
     const std::uint64_t sinceMidnight = millisecondOfDay(time) + milliseconds;
     Timestamp result = time;
-    civilFromDays(daysFromCivil(time) +
-                      static_cast<std::int64_t>(sinceMidnight / kMillisecondsPerDay),
-                  result);
+    civilFromDays(daysFromCivil(time) + static_cast<std::int64_t>(sinceMidnight / kMillisecondsPerDay), result);
     setTimeOfDay(sinceMidnight % kMillisecondsPerDay, result);
     return result;
 }
@@ -232,14 +227,13 @@ std::optional<Timestamp> parseTimestamp(const std::string& text) {
             return std::nullopt;
         }
     }
-    const auto year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2),
-               day = digitsAt(text, 8, 2), hour = digitsAt(text, 11, 2),
-               minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const auto year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2),
+               hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }
-    if (*year == 0 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > CKvCalendar::daysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
+    if (*year == 0 || *month < 1 || *month > 12 || *day < 1 || *day > CKvCalendar::daysInMonth(*year, *month) ||
+        *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
     Timestamp time;
@@ -266,20 +260,17 @@ bool onlyCharacters(const std::string& text, const char* allowed) {
 
 bool isValidHostName(const std::string& name) {
     return !name.empty() && name.size() <= kMaxHostName &&
-           onlyCharacters(name,
-                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
+           onlyCharacters(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
 }
 
 bool isValidAddress(const std::string& address) {
-    return !address.empty() && address.size() <= kMaxAddress &&
-           onlyCharacters(address, "0123456789ABCDEFabcdef.:");
+    return !address.empty() && address.size() <= kMaxAddress && onlyCharacters(address, "0123456789ABCDEFabcdef.:");
 }
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     std::size_t begin = 0;
-    for (std::size_t end; (end = text.find(separator, begin)) != std::string::npos;
-         begin = end + 1) {
+    for (std::size_t end; (end = text.find(separator, begin)) != std::string::npos; begin = end + 1) {
         pieces.push_back(text.substr(begin, end - begin));
     }
     pieces.push_back(text.substr(begin));
@@ -288,13 +279,14 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 
 }  // namespace
 
-bool operator==(const Host& a, const Host& b) {
-    return a.name == b.name && a.address == b.address;
-}
+bool operator==(const Host& a, const Host& b) { return a.name == b.name && a.address == b.address; }
 
 std::vector<Host> defaultHosts() {
-    return {{"web01", "192.0.2.10"},    {"web02", "192.0.2.11"},   {"db01", "198.51.100.20"},
-            {"mail01", "203.0.113.25"}, {"gw01", "203.0.113.1"}};
+    return {{"web01", "192.0.2.10"},
+            {"web02", "192.0.2.11"},
+            {"db01", "198.51.100.20"},
+            {"mail01", "203.0.113.25"},
+            {"gw01", "203.0.113.1"}};
 }
 
 std::optional<std::vector<Host>> parseHosts(const std::string& text) {
@@ -337,9 +329,7 @@ std::uint64_t SplitMix64::next() {
 
 std::uint64_t SplitMix64::below(std::uint64_t bound) { return next() % bound; }
 
-std::uint64_t SplitMix64::between(std::uint64_t low, std::uint64_t high) {
-    return low + below(high - low + 1);
-}
+std::uint64_t SplitMix64::between(std::uint64_t low, std::uint64_t high) { return low + below(high - low + 1); }
 
 namespace {
 
@@ -365,8 +355,7 @@ SampleGenerator::SampleGenerator(SampleOptions options)
 
 Record SampleGenerator::next() {
     if (sequence_ > 0) {
-        clock_ = addMilliseconds(clock_,
-                                 random_.between(kMinStepMilliseconds, kMaxStepMilliseconds));
+        clock_ = addMilliseconds(clock_, random_.between(kMinStepMilliseconds, kMaxStepMilliseconds));
     }
     Record record;
     record.marker = static_cast<std::uint32_t>(sequence_ % 0xFFFFFFFFu) + 1;
@@ -410,8 +399,8 @@ std::string SampleGenerator::icmpText(const Host& host) {
     case 0:
         return head + "echo request seq=" + seq + " size=64 ttl=64";
     case 1:
-        return head + "echo reply seq=" + seq + " time=" + std::to_string(random_.below(40)) +
-               "." + zeroPadded(random_.below(1000), 3) + " ms";
+        return head + "echo reply seq=" + seq + " time=" + std::to_string(random_.below(40)) + "." +
+               zeroPadded(random_.below(1000), 3) + " ms";
     default:
         return head + "echo request timed out seq=" + seq + " after 1000 ms";
     }
@@ -422,8 +411,7 @@ std::string SampleGenerator::hostStateText(const Host& host) {
         return "[C] UP : " + hostTag(host) + ": status changed by poll, down for " +
                std::to_string(random_.between(30, 900)) + " s";
     }
-    return "[C] DOWN : " + hostTag(host) + ": no answer for " +
-           std::to_string(random_.between(3, 5)) + " polls";
+    return "[C] DOWN : " + hostTag(host) + ": no answer for " + std::to_string(random_.between(3, 5)) + " polls";
 }
 
 std::string SampleGenerator::linkText(const Host& host) {
@@ -437,11 +425,10 @@ std::string SampleGenerator::linkText(const Host& host) {
 std::string SampleGenerator::otherHostText(const Host& host) {
     switch (random_.below(3)) {
     case 0:
-        return "SNMP: " + hostTag(host) + ": sysUpTime=" +
-               std::to_string(random_.between(1000, 99999999)) + " ok";
+        return "SNMP: " + hostTag(host) + ": sysUpTime=" + std::to_string(random_.between(1000, 99999999)) + " ok";
     case 1:
-        return "config: poll interval for " + hostTag(host) + " set to " +
-               std::to_string(random_.between(1, 10) * 30) + " s";
+        return "config: poll interval for " + hostTag(host) + " set to " + std::to_string(random_.between(1, 10) * 30) +
+               " s";
     default:
         return "DNS: " + host.name + " resolves to " + host.address + " again";
     }
@@ -453,8 +440,7 @@ std::string SampleGenerator::hostlessText() {
     const std::string count = std::to_string(options_.hosts.size());
     switch (random_.below(4)) {
     case 0:
-        return "poll cycle finished: " + count + " hosts, " +
-               std::to_string(random_.below(4)) + " pending";
+        return "poll cycle finished: " + count + " hosts, " + std::to_string(random_.below(4)) + " pending";
     case 1:
         return "scheduler heartbeat: queue=" + std::to_string(random_.below(50)) +
                " workers=" + std::to_string(kMonitorThreads);
@@ -480,9 +466,7 @@ std::string SampleGenerator::withMinimumLength(std::string text) {
     return text;
 }
 
-const Host& SampleGenerator::anyHost() {
-    return options_.hosts[random_.below(options_.hosts.size())];
-}
+const Host& SampleGenerator::anyHost() { return options_.hosts[random_.below(options_.hosts.size())]; }
 
 namespace {
 

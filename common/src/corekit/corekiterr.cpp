@@ -35,9 +35,7 @@ void setText(char* field, int size, const char* text) {
 
 }  // namespace
 
-CKvToolException::CKvToolException() {
-    _clear();
-}
+CKvToolException::CKvToolException() { _clear(); }
 
 CKvToolException::CKvToolException(const char* source, long line, int errnum, int type) {
     _clear();
@@ -47,8 +45,8 @@ CKvToolException::CKvToolException(const char* source, long line, int errnum, in
     setType(type);
 }
 
-CKvToolException::CKvToolException(const char* source, long line, int errnum, int type,
-                                   const char* detail, const char* message)
+CKvToolException::CKvToolException(const char* source, long line, int errnum, int type, const char* detail,
+                                   const char* message)
     : CKvToolException(source, line, errnum, type) {
     setDetail(detail);
     setMessage(message);
@@ -75,8 +73,7 @@ const char* CKvToolException::toString() {
     char typeName[1024];
     _getErrTypeStr(typeName, sizeof(typeName), _type);
     std::memset(_text, 0, sizeof(_text));
-    std::snprintf(_text, sizeof(_text),
-                  "error=[%.256s(%d) : errno=%d : type=%s : detail=%s : message=%s]", _source,
+    std::snprintf(_text, sizeof(_text), "error=[%.256s(%d) : errno=%d : type=%s : detail=%s : message=%s]", _source,
                   static_cast<int>(_line), _errno, typeName, _detail, _message);
     return _text;
 }

@@ -43,7 +43,7 @@ CKvFileAccess::CKvFileAccess() : _exists(false), _type(TYPE_NONE), _stream(nullp
     std::memset(_path, 0, sizeof(_path));
 }
 
-CKvFileAccess::~CKvFileAccess() { close(false); }
+CKvFileAccess::~CKvFileAccess() { _closeStream(); }
 
 void CKvFileAccess::initialize(const char* path) {
     if (path == nullptr || path[0] == '\0') {
@@ -78,8 +78,16 @@ void CKvFileAccess::open(const char* mode) {
 }
 
 void CKvFileAccess::close(bool raise) {
+    if (!_closeStream() && raise) {
+        throw Err(__FILE__, __LINE__, errno, Err::FILE_CLOSE, _path, nullptr);
+    }
+}
+
+// False when the close failed, with errno telling why. Never raises, so
+// that the destructor can use it.
+bool CKvFileAccess::_closeStream() noexcept {
     if (_stream == nullptr) {
-        return;
+        return true;
     }
     errno = 0;
     int rc = std::fclose(_stream);
@@ -88,9 +96,7 @@ void CKvFileAccess::close(bool raise) {
     std::free(_buffer);
     _buffer = nullptr;
     errno = closeErrno;
-    if (rc != 0 && raise) {
-        throw Err(__FILE__, __LINE__, errno, Err::FILE_CLOSE, _path, nullptr);
-    }
+    return rc == 0;
 }
 
 bool CKvFileAccess::readln(char* buffer, int size) {

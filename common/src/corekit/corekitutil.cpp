@@ -207,13 +207,9 @@ int CKvStringUtil::indexOf(const char* text, const char* search) {
     return found == nullptr ? -1 : static_cast<int>(found - text);
 }
 
-bool CKvStringUtil::isContain(const char* text, const char* search) {
-    return findString(text, search) != nullptr;
-}
+bool CKvStringUtil::isContain(const char* text, const char* search) { return findString(text, search) != nullptr; }
 
-bool CKvStringUtil::isContainChar(const char* text, char c) {
-    return findChar(text, c) != nullptr;
-}
+bool CKvStringUtil::isContainChar(const char* text, char c) { return findChar(text, c) != nullptr; }
 
 bool CKvStringUtil::isEqual(const char* a, const char* b) {
     return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
@@ -293,8 +289,7 @@ bool CKvStringUtil::toFileName(char* destination, int size, const char* path) {
     return length < static_cast<size_t>(size);
 }
 
-bool CKvStringUtil::appendFileName(char* destination, int size, const char* directory,
-                                   const char* fileName) {
+bool CKvStringUtil::appendFileName(char* destination, int size, const char* directory, const char* fileName) {
     if (destination == nullptr || size < 0) {
         return false;
     }

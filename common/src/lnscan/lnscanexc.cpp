@@ -10,9 +10,7 @@
 
 using Err = CKvToolException;
 
-CKvExclusiveControl::CKvExclusiveControl() : _locked(false) {
-    std::memset(_path, 0, sizeof(_path));
-}
+CKvExclusiveControl::CKvExclusiveControl() : _locked(false) { std::memset(_path, 0, sizeof(_path)); }
 
 // Never removes the lock file: only unlock does, and only on the driver's say.
 CKvExclusiveControl::~CKvExclusiveControl() = default;

@@ -82,8 +82,7 @@ bool CKvStringList::addSplit(const char* text, char separator) {
     }
     bool complete = true;
     const char* start = text;
-    for (const char* found = std::strchr(start, separator); found != nullptr;
-         found = std::strchr(start, separator)) {
+    for (const char* found = std::strchr(start, separator); found != nullptr; found = std::strchr(start, separator)) {
         complete = add(start, static_cast<int>(found - start)) && complete;
         start = found + 1;
     }
@@ -92,9 +91,7 @@ bool CKvStringList::addSplit(const char* text, char separator) {
 
 int CKvStringList::count() const { return static_cast<int>(_count); }
 
-CKvStringList::_LIST* CKvStringList::_createElement() {
-    return static_cast<_LIST*>(std::calloc(1, sizeof(_LIST)));
-}
+CKvStringList::_LIST* CKvStringList::_createElement() { return static_cast<_LIST*>(std::calloc(1, sizeof(_LIST))); }
 
 bool CKvStringList::_reserve(_LIST* element, std::size_t size) {
     if (element->capacity >= size) {

@@ -72,8 +72,8 @@ CKvProfileString::ResultCode CKvProfileString::get(const char* file, const char*
     return result;
 }
 
-CKvProfileString::ResultCode CKvProfileString::get(const char* file, const char* section, const char* key,
-                                                   char* buffer, int size) {
+CKvProfileString::ResultCode CKvProfileString::get(const char* file, const char* section, const char* key, char* buffer,
+                                                   int size) {
     if (buffer == nullptr || size < 0) {
         return BAD_ARGUMENT;
     }
@@ -86,8 +86,8 @@ CKvProfileString::ResultCode CKvProfileString::get(const char* file, const char*
     return result;
 }
 
-CKvProfileString::ResultCode CKvProfileString::_readFile(CKvFileAccess* file, const char* section,
-                                                         const char* key, CKvStringList* values) {
+CKvProfileString::ResultCode CKvProfileString::_readFile(CKvFileAccess* file, const char* section, const char* key,
+                                                         CKvStringList* values) {
     char line[LINE_SIZE];
     bool sectionFound = false;
     bool keyFound = false;
