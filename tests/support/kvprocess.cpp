@@ -17,7 +17,12 @@ namespace kvtest {
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd,
                  const std::vector<std::string>& environment)
     : _pid(-1), _out(-1), _err(-1), _ended(false), _status(0), _result{0, "", "", 0} {
-    // Everything the child needs is made before the fork (see run()).
+    // Tests start runs from several threads at once, so everything the child
+    // needs is prepared before the fork: between fork and exec the child may
+    // only make async-signal-safe calls, since another thread may have held
+    // the allocator's lock at the moment of the fork. The pipes are
+    // close-on-exec so that a run started by another thread does not keep
+    // this run's pipes open.
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));

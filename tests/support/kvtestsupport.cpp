@@ -1,8 +1,6 @@
 #include "kvtestsupport.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,39 +10,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kvprocess.h"
+
 namespace kvtest {
 
 namespace {
-
-// Reads both pipes until both are closed, so that neither can fill up and
-// block the child while the other is being read.
-void drainBoth(int outFd, int errFd, std::string* out, std::string* err) {
-    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* sinks[2] = {out, err};
-    int open = 2;
-    char buffer[4096];
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) {
-                continue;
-            }
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof(buffer));
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-}
 
 struct Account {
     uid_t uid;
@@ -120,48 +90,9 @@ void runUnprivileged(const TempDir& dir, const std::function<void()>& check) {
         << "the check run as the user nobody failed (its failures are shown above); wait status " << status;
 }
 
-// Tests start runs from several threads at once, so everything the child
-// needs is prepared before the fork: between fork and exec the child may only
-// make async-signal-safe calls, since another thread may have held the
-// allocator's lock at the moment of the fork. The pipes are close-on-exec so
-// that a run started by another thread does not keep this run's pipes open.
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        if (chdir(cwd.c_str()) != 0) {
-            _exit(126);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    if (child < 0) {
-        for (int fd : {out[0], out[1], err[0], err[1]}) {
-            ::close(fd);
-        }
-        throw std::runtime_error("fork failed");
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    RunResult result{};
-    drainBoth(out[0], err[0], &result.out, &result.err);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + result.signal;
-    return result;
+    Process process(argv, cwd);
+    return process.finish();
 }
 
 std::vector<std::string> lines(const std::string& text) {
