@@ -41,6 +41,8 @@ private:
     bool _endAtCut(long line);
     unsigned int _read(void* buffer, int size, int count);
     void _freeText();
+    // No current record: the header zeroed and no text.
+    void _clearRecord();
 
     // Bytes consumed so far and the file size last seen; they let a damaged
     // text length be refused before anything is allocated for it.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -118,6 +119,18 @@ std::vector<std::string> CommandTest::leftovers() const {
         }
     }
     return names;
+}
+
+std::string CommandTest::takeFile(const std::string& name) {
+    std::string bytes = kvtest::readFile(path(name));
+    std::remove(path(name).c_str());
+    return bytes;
+}
+
+std::string CommandTest::successfulOutput(const std::vector<std::string>& arguments, const std::string& name) {
+    kvtest::RunResult result = run(arguments);
+    EXPECT_EQ(result.status, 0) << result.out;
+    return takeFile(name);
 }
 
 std::vector<std::string> CommandTest::workFiles() const {

@@ -56,6 +56,12 @@ protected:
     std::vector<std::string> leftovers() const;
     // The names left behind that look like work files of a run.
     std::vector<std::string> workFiles() const;
+    // The bytes of a file the command wrote, which is removed, so that the
+    // next run starts alike.
+    std::string takeFile(const std::string& name);
+    // The output of a plain run of these arguments, which must succeed;
+    // the output file is taken away again.
+    std::string successfulOutput(const std::vector<std::string>& arguments, const std::string& name = "hist.txt");
 
     kvtest::TempDir dir_;
 };

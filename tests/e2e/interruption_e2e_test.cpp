@@ -34,15 +34,6 @@ protected:
                 {"2", kvtest::readFile(path("trc/KvPinger#2.trc"))}};
     }
 
-    // The output of a run with nothing in its way; the directory stays as it was.
-    std::string cleanOutput() {
-        kvtest::RunResult result = run(kTypical);
-        EXPECT_EQ(result.status, 0) << result.out;
-        std::string output = kvtest::readFile(path("hist.txt"));
-        std::remove(path("hist.txt").c_str());
-        return output;
-    }
-
     // Stops the run at the point, checks that the bar shows the phase,
     // sends the signal and lets the run go on to its end.
     kvtest::RunResult interrupt(const Lines& arguments, const std::string& point, int percent, int signal) {
@@ -103,7 +94,7 @@ TEST_F(InterruptionTest, WithDetailTheFilesStayAndAreListed) {
 
 // A run whose console went away writes the same output and ends as usual.
 TEST_F(InterruptionTest, ConsoleThatGoesAwayChangesNothing) {
-    const std::string expected = cleanOutput();
+    const std::string expected = successfulOutput(kTypical);
     {
         SCOPED_TRACE("the reading end of its pipe closed after the first line");
         auto process = start(kTypical, "started");
@@ -114,9 +105,8 @@ TEST_F(InterruptionTest, ConsoleThatGoesAwayChangesNothing) {
         kvtest::RunResult result = process->finish();
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(kvtest::readFile(path("hist.txt")), expected);
         EXPECT_EQ(leftovers(), Lines{"hist.txt"});
-        std::remove(path("hist.txt").c_str());
+        EXPECT_EQ(takeFile("hist.txt"), expected);
     }
     {
         SCOPED_TRACE("started with its standard output closed");

@@ -30,23 +30,13 @@ protected:
     std::string outputOf(const Records& second, const Records& first) {
         writeTrace(2, second);
         writeTrace(1, first);
-        kvtest::RunResult result = run(kTypical);
-        EXPECT_EQ(result.status, 0) << result.out;
-        std::string output = kvtest::readFile(path("hist.txt"));
-        std::remove(path("hist.txt").c_str());
-        return output;
+        return successfulOutput(kTypical);
     }
 
     // What the monitor does: #1 becomes #2 (the old #2 is gone) and a new #1 starts.
     void rotate(const Records& fresh) {
         ASSERT_EQ(std::rename(path("trc/KvPinger#1.trc").c_str(), path("trc/KvPinger#2.trc").c_str()), 0);
         writeTrace(1, fresh);
-    }
-
-    std::string takeOutput() {
-        std::string output = kvtest::readFile(path("hist.txt"));
-        std::remove(path("hist.txt").c_str());
-        return output;
     }
 };
 
@@ -62,7 +52,7 @@ TEST_F(LiveTraceTest, LastRecordCutShortEndsTheLiveTraceButIsDamageInAnInputFile
         kvtest::writeFile(path("trc/KvPinger#1.trc"), whole.substr(0, length));
         kvtest::RunResult result = run(kTypical);
         EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
-        EXPECT_EQ(takeOutput(), expected);
+        EXPECT_EQ(takeFile("hist.txt"), expected);
 
         kvtest::writeFile(path("cut.trc"), whole.substr(0, length));
         result = run(with(kTypical, {"-i", "cut.trc"}));
@@ -81,7 +71,7 @@ TEST_F(LiveTraceTest, TraceShorterThanItsHeaderHoldsNoRecords) {
         SCOPED_TRACE("header of " + std::to_string(length) + " bytes");
         kvtest::writeFile(path("trc/KvPinger#1.trc"), header.substr(0, length));
         EXPECT_EQ(kvtest::lines(run(kTypical).out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
-        EXPECT_EQ(takeOutput(), expected);
+        EXPECT_EQ(takeFile("hist.txt"), expected);
     }
     // Without the other trace there is nothing to show.
     std::remove(path("trc/KvPinger#2.trc").c_str());
@@ -110,7 +100,7 @@ TEST_F(LiveTraceTest, RotationDuringStagingCopiesThePairAgain) {
     }
     kvtest::RunResult result = process->finish();
     EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
-    const std::string output = takeOutput();
+    const std::string output = takeFile("hist.txt");
     EXPECT_EQ(output, expected);
     const Lines lines = kvtest::lines(output);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << output;

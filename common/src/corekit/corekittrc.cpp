@@ -100,17 +100,20 @@ void CKvTraceReader::_readHeader(const char* path, const char* component, const 
 }
 
 bool CKvTraceReader::nextRecord() {
-    std::memset(&_record, 0, sizeof(_record));
-    _freeText();
+    _clearRecord();
     if (_cut || !_readRecordHeader()) {
         return false;
     }
     if (_record.textLength != 0 && !_readText()) {
-        std::memset(&_record, 0, sizeof(_record));
-        _freeText();
+        _clearRecord();  // a record cut short is no record
         return false;
     }
     return true;
+}
+
+void CKvTraceReader::_clearRecord() {
+    std::memset(&_record, 0, sizeof(_record));
+    _freeText();
 }
 
 bool CKvTraceReader::_readRecordHeader() {
