@@ -258,6 +258,20 @@ void CKvHostTraceFilter::_writeHeaderLine(const char* line) {
 // not digits, so a text that names the host makes a line that names it too.
 bool CKvHostTraceFilter::_mayMatch(const char* line) { return _chkIPAddress(line) || _chkHostName(line); }
 
+// A line that names the host holds its address or its name; an address
+// that is not given names nothing.
+int CKvHostTraceFilter::_getKeywords(const char* keywords[]) {
+    int count = 0;
+    const char* address = _options[OPTION_A].value;
+    if (address != nullptr && address[0] != '\0') {
+        keywords[count++] = address;
+    }
+    if (_options[OPTION_H].value != nullptr) {
+        keywords[count++] = _options[OPTION_H].value;
+    }
+    return count;
+}
+
 bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
     char* text = fields->get(kTextColumn - 1);
     if (fields->count() < kTextColumn || text == nullptr) {

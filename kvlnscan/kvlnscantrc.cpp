@@ -146,7 +146,7 @@ int CKvTraceConverter::convertCSV(const int kind, const char* input, const char*
     try {
         return _writeRecords(kind);
     } catch (CKvToolException&) {
-        _csvFile.close(false);  // a failed conversion never leaves the work CSV open
+        _closeAfterFailure();  // a failed conversion never leaves the work CSV open
         throw;
     }
 }
@@ -183,18 +183,29 @@ void CKvTraceConverter::_openCSV(const char* output, bool append) {
     }
 }
 
+// The lines are made in place in the block that is written to the work CSV.
 int CKvTraceConverter::_writeRecords(int kind) {
-    char line[LINE_SIZE];
-    _writeLine("\n");
+    _prepareBlock();
+    *_csvBlock.room() = '\n';
+    _commitLine(1);
     int count = 0;
     while (_readRecord(kind)) {
         if (_record.kind == TraceFormat::KIND_TEXT) {
-            _writeLine(_makeCSVRecord(line, sizeof(line)));
+            _commitLine(_makeCSVRecord(_csvBlock.room(), LINE_SIZE));
             ++count;
         }
     }
+    _flushCSV();
     _closeCSV();
     return count;
+}
+
+void CKvTraceConverter::_prepareBlock() {
+    try {
+        _csvBlock.initialize(CSV_BLOCK_SIZE, LINE_SIZE);
+    } catch (CKvToolException& e) {
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_0005EM.toMessage());
+    }
 }
 
 void CKvTraceConverter::_closeCSV() {
@@ -203,6 +214,16 @@ void CKvTraceConverter::_closeCSV() {
     } catch (CKvToolException& e) {
         Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
+}
+
+// The lines made before the failure stay in the work CSV, as far as they
+// can be written; nothing more is reported.
+void CKvTraceConverter::_closeAfterFailure() {
+    try {
+        _csvBlock.flush(_csvFile);
+    } catch (CKvToolException&) {
+    }
+    _csvFile.close(false);
 }
 
 // The next record, or false at the end of the records.
@@ -216,23 +237,32 @@ bool CKvTraceConverter::_readRecord(int kind) {
     }
 }
 
-void CKvTraceConverter::_writeLine(const char* line) {
+void CKvTraceConverter::_commitLine(size_t length) {
     try {
-        _csvFile.writeln(line);
+        _csvBlock.commit(length, _csvFile);
+    } catch (CKvToolException& e) {
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+    }
+}
+
+void CKvTraceConverter::_flushCSV() {
+    try {
+        _csvBlock.flush(_csvFile);
     } catch (CKvToolException& e) {
         Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 
 // The columns are written straight into the line when it has room for all
-// of them, which is always the case for the converter's own line buffer.
-char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
+// of them, which is always the case for the converter's own lines. Returns
+// the length of the line, its line feed included.
+size_t CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
     if (size == 0) {
-        return buffer;
+        return 0;
     }
     buffer[0] = '\0';
     if (size < 2) {
-        return buffer;
+        return 0;
     }
     const int capacity = static_cast<int>(size);
     size_t length = 0;
@@ -252,7 +282,7 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
         buffer[length] = '\0';
     }
     _EndLine(buffer, capacity, length);
-    return buffer;
+    return length >= size - 1 ? length : length + 1;
 }
 
 // Appends the record text as column 10, within the buffer: every "," and line
