@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "corekiterr.h"
 #include "corekitsig.h"
@@ -22,23 +23,49 @@ const char kOperatingSystem[] = "UNIX";
 // than the rest of the conversion of a record. The results equal those of
 // "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,".
 
+// "00" to "99", two characters each: the digits go out two at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+int decimalDigits(std::uint32_t value) {
+    int n = 1;
+    for (; value >= 100; value /= 100) {
+        n += 2;
+    }
+    return value >= 10 ? n + 1 : n;
+}
+
 // value in decimal with at least width digits, zeros in front. The digits
-// are written in place from the last one back: reversing them through a
+// are written in place from the last ones back: reversing them through a
 // small array stalls on reading back bytes just stored.
 char* putDecimal(char* out, std::uint32_t value, int width) {
-    int n = 1;
-    for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
-        ++n;
+    if (width == 2 && value < 100) {
+        std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+        return out + 2;
     }
+    const int n = decimalDigits(value);
     for (int pad = width - n; pad > 0; --pad) {
         *out++ = '0';
     }
     char* const end = out + n;
     char* digit = end;
-    do {
-        *--digit = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    for (; value >= 100; value /= 100) {
+        digit -= 2;
+        std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
+    } else {
+        digit[-1] = static_cast<char>('0' + value);
+    }
     return end;
 }
 
@@ -51,8 +78,11 @@ char* putSigned(char* out, std::uint32_t word) {
     return putDecimal(out, word, 1);
 }
 
+// "0x" and the value in lower-case hexadecimal, without leading zeros.
 char* putHex(char* out, std::uint32_t value) {
     static const char kHexDigits[] = "0123456789abcdef";
+    *out++ = '0';
+    *out++ = 'x';
     int n = 1;
     for (std::uint32_t rest = value; rest >= 16; rest >>= 4) {
         ++n;
@@ -71,20 +101,18 @@ char* putChar(char* out, char c) {
     return out + 1;
 }
 
-char* putText(char* out, const char* text) { return std::copy(text, text + std::strlen(text), out); }
-
-// A comma or a line break inside a column would shift every later column:
-// commas and line feeds are shown as ".", carriage returns dropped.
-void cleanColumn(char* text) {
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in) {
+// The label up to its first NUL or the end of its field. A comma or a line
+// break inside a column would shift every later column: commas and line
+// feeds are shown as ".", carriage returns dropped.
+char* putLabel(char* out, const char* label, std::size_t size) {
+    for (const char* in = label; in != label + size && *in != '\0'; ++in) {
         if (*in == ',' || *in == '\n') {
             *out++ = '.';
         } else if (*in != '\r') {
             *out++ = *in;
         }
     }
-    *out = '\0';
+    return out;
 }
 
 // Columns 1 to 9, each with its comma, take fewer bytes than this.
@@ -93,9 +121,6 @@ const unsigned int kFixedColumnsSize = 160;
 // Columns 1 to 9, each with its comma; out must hold kFixedColumnsSize bytes.
 // Returns the end of the text written.
 char* renderFixedColumns(char* out, const TraceRecordHeader& r) {
-    char label[sizeof(r.label) + 1] = {};
-    std::memcpy(label, r.label, sizeof(r.label));
-    cleanColumn(label);
     const TraceTimestamp& t = r.timestamp;
     out = putChar(putDecimal(out, t.year, 4), '/');
     out = putChar(putDecimal(out, t.month, 2), '/');
@@ -107,9 +132,9 @@ char* renderFixedColumns(char* out, const TraceRecordHeader& r) {
     out = putChar(putSigned(out, r.word32), ',');
     out = putChar(putSigned(out, r.word08), ',');
     out = putChar(putSigned(out, r.word28), ',');
-    out = putChar(putText(out, label), ',');
+    out = putChar(putLabel(out, r.label, sizeof(r.label)), ',');
     out = putChar(putSigned(out, r.word48), ',');
-    out = putChar(putHex(putText(out, "0x"), r.word60), ',');
+    out = putChar(putHex(out, r.word60), ',');
     out = putChar(putSigned(out, r.kind), ',');
     out = putChar(putSigned(out, r.textLength), ',');
     *out = '\0';
@@ -185,7 +210,7 @@ void CKvTraceConverter::_openCSV(const char* output, bool append) {
 
 // The lines are made in place in the block that is written to the work CSV.
 int CKvTraceConverter::_writeRecords(int kind) {
-    _prepareBlock();
+    _prepareWriting();
     *_csvBlock.room() = '\n';
     _commitLine(1);
     int count = 0;
@@ -200,7 +225,13 @@ int CKvTraceConverter::_writeRecords(int kind) {
     return count;
 }
 
-void CKvTraceConverter::_prepareBlock() {
+// The characters that cleaning changes are searched for; the block of lines
+// is made once for the converter.
+void CKvTraceConverter::_prepareWriting() {
+    _lineBreaking.clear();
+    for (const char* special : {",", "\n", "\r"}) {
+        _lineBreaking.add(special);
+    }
     try {
         _csvBlock.initialize(CSV_BLOCK_SIZE, LINE_SIZE);
     } catch (CKvToolException& e) {
@@ -289,34 +320,38 @@ size_t CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) 
 // feed shown as ".", every carriage return dropped, blanks and tabs trimmed at
 // both ends. One pass does what copying, cleaning, trimming and appending
 // would do in turn, without a copy of the text: the stretches between the
-// characters to clean are copied whole, and the blanks to trim at the end
-// are counted on the text itself, since a long text is cut before its end.
-// The buffer holds used characters; returns how many it holds after.
+// characters to clean are found by the search and copied whole, and the
+// blanks to trim at the end are counted on the text itself, since a long
+// text is cut before its end. The buffer holds used characters; returns how
+// many it holds after.
 size_t CKvTraceConverter::_appendCleanText(char* buffer, int size, size_t used) {
     const size_t room = static_cast<size_t>(size) - 1 - used;
     char* out = buffer + used;
-    const char* start = _text + std::strspn(_text, " \t\r");
-    const char* in = start;
+    const char* start = _text;
+    while (*start == ' ' || *start == '\t' || *start == '\r') {
+        ++start;
+    }
+    const char* const end = start + std::strlen(start);
     size_t length = 0;  // of the cleaned text, whether it fits or not
-    for (;;) {
-        const size_t stretch = std::strcspn(in, ",\n\r");
+    for (const char* in = start;;) {
+        const char* special = _lineBreaking.find(in, end);
+        const size_t stretch = static_cast<size_t>(special - in);
         if (length < room) {
             std::memcpy(out + length, in, std::min(stretch, room - length));
         }
         length += stretch;
-        in += stretch;
-        if (*in == '\0') {
+        if (special == end) {
             break;
         }
-        if (*in != '\r') {
+        if (*special != '\r') {
             if (length < room) {
                 out[length] = '.';
             }
             ++length;
         }
-        ++in;
+        in = special + 1;
     }
-    const size_t kept = std::min(length - trailingBlanks(start, in), room);
+    const size_t kept = std::min(length - trailingBlanks(start, end), room);
     out[kept] = '\0';
     return used + kept;
 }

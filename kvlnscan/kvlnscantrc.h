@@ -11,6 +11,7 @@
 
 #include "corekitblk.h"
 #include "corekitfile.h"
+#include "corekitsrch.h"
 #include "corekittrc.h"
 
 class CKvToolException;
@@ -42,7 +43,7 @@ private:
     bool _isReadableFile(const char* input, int kind);
     void _openTrace(const char* input, int kind);
     void _openCSV(const char* output, bool append);
-    void _prepareBlock();
+    void _prepareWriting();
     void _closeCSV();
     void _closeAfterFailure();
     int _writeRecords(int kind);
@@ -56,6 +57,8 @@ private:
 
     CKvFileAccess _csvFile;
     CKvWriteBlock _csvBlock;
+    // The characters that would break a column or a line: ",", "\n", "\r".
+    CKvTextSearch _lineBreaking;
 };
 
 #endif

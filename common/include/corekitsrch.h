@@ -11,6 +11,8 @@
 class CKvTextSearch {
 public:
     static const int MAX_KEYWORDS = 4;
+    // How many places are looked at together.
+    static const int WIDTH = 16;
 
     CKvTextSearch();
     virtual ~CKvTextSearch();
@@ -33,8 +35,11 @@ private:
     };
 
     const char* _findWide(const char* begin, const char* end) const;
+    template <int N>
+    const char* _findWideOf(const char* begin, const char* end) const;
     const char* _findNarrow(const char* begin, const char* end) const;
     const char* _matchAt(const char* position, const char* end) const;
+    const char* _firstMatch(const char* p, unsigned int bits, const char* end) const;
 
     Keyword _keywords[MAX_KEYWORDS];
     int _count;
@@ -44,6 +49,9 @@ private:
     bool _hasEmpty;
     // The first bytes of the keywords, as a set.
     bool _isFirstByte[256];
+    // Each keyword's first and last byte, WIDTH times over.
+    alignas(WIDTH) unsigned char _firstBytes[MAX_KEYWORDS][WIDTH];
+    alignas(WIDTH) unsigned char _lastBytes[MAX_KEYWORDS][WIDTH];
 };
 
 #endif

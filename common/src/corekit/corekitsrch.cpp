@@ -6,7 +6,14 @@
 #include <emmintrin.h>
 #endif
 
-CKvTextSearch::CKvTextSearch() : _keywords(), _count(0), _reach(0), _hasEmpty(false), _isFirstByte() {}
+namespace {
+
+const std::size_t kWide = CKvTextSearch::WIDTH;
+
+}  // namespace
+
+CKvTextSearch::CKvTextSearch()
+    : _keywords(), _count(0), _reach(0), _hasEmpty(false), _isFirstByte(), _firstBytes(), _lastBytes() {}
 
 CKvTextSearch::~CKvTextSearch() = default;
 
@@ -29,6 +36,8 @@ bool CKvTextSearch::add(const char* keyword) {
     }
     _reach = length - 1 > _reach ? length - 1 : _reach;
     _isFirstByte[static_cast<unsigned char>(keyword[0])] = true;
+    std::memset(_firstBytes[_count - 1], keyword[0], kWide);
+    std::memset(_lastBytes[_count - 1], keyword[length - 1], kWide);
     return true;
 }
 
@@ -71,33 +80,77 @@ const char* CKvTextSearch::_findNarrow(const char* begin, const char* end) const
 
 // Sixteen places at a time: a place is worth comparing only where a
 // keyword's first byte and its last byte both stand where they would, which
-// two comparisons of sixteen bytes tell for all sixteen places at once.
-const char* CKvTextSearch::_findWide(const char* begin, const char* end) const {
-    __m128i first[MAX_KEYWORDS];
-    __m128i last[MAX_KEYWORDS];
-    for (int k = 0; k < _count; ++k) {
-        first[k] = _mm_set1_epi8(_keywords[k].text[0]);
-        last[k] = _mm_set1_epi8(_keywords[k].text[_keywords[k].length - 1]);
+// two comparisons of sixteen bytes tell for all sixteen places at once (one
+// for a keyword of one byte). The number of keywords is fixed for the
+// compiler, so that their bytes stay in registers.
+template <int N>
+const char* CKvTextSearch::_findWideOf(const char* begin, const char* end) const {
+    const std::size_t span = kWide + _reach;  // what one step reads
+    if (static_cast<std::size_t>(end - begin) < span) {
+        return _findNarrow(begin, end);
     }
-    const char* p = begin;
-    // Every load below ends before end.
-    for (; static_cast<std::size_t>(end - p) >= 16 + _reach; p += 16) {
-        unsigned int places = 0;
-        for (int k = 0; k < _count; ++k) {
-            const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + _keywords[k].length - 1));
-            places |= static_cast<unsigned int>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first[k]), _mm_cmpeq_epi8(atLast, last[k]))));
-        }
-        while (places != 0) {
-            const char* place = p + __builtin_ctz(places);
-            if (_matchAt(place, end) != nullptr) {
-                return place;
+    __m128i first[N];
+    __m128i last[N];
+    std::size_t lastOffset[N];
+    for (int k = 0; k < N; ++k) {
+        first[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(_firstBytes[k]));
+        last[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(_lastBytes[k]));
+        lastOffset[k] = _keywords[k].length - 1;
+    }
+    // The places from p on where a keyword may start, one bit each.
+    auto places = [&](const char* p) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned int bits = 0;
+        for (int k = 0; k < N; ++k) {
+            __m128i found = _mm_cmpeq_epi8(here, first[k]);
+            if (lastOffset[k] != 0) {
+                const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lastOffset[k]));
+                found = _mm_and_si128(found, _mm_cmpeq_epi8(there, last[k]));
             }
-            places &= places - 1;
+            bits |= static_cast<unsigned int>(_mm_movemask_epi8(found));
+        }
+        return bits;
+    };
+    const char* p = begin;
+    for (; static_cast<std::size_t>(end - p) >= span; p += kWide) {
+        const char* found = _firstMatch(p, places(p), end);
+        if (found != nullptr) {
+            return found;
         }
     }
-    return _findNarrow(p, end);
+    // The last step that fits ends at end; the places it shares with the
+    // steps before are left out. After it only a keyword shorter than the
+    // longest may still start.
+    const char* lastStep = end - span;
+    const unsigned int seen = (1u << (p - lastStep)) - 1u;
+    const char* found = _firstMatch(lastStep, places(lastStep) & ~seen, end);
+    return found != nullptr ? found : _findNarrow(end - _reach, end);
+}
+
+// The first of the places marked in bits, counted from p, where a keyword
+// occurs; null when there is none.
+const char* CKvTextSearch::_firstMatch(const char* p, unsigned int bits, const char* end) const {
+    for (; bits != 0; bits &= bits - 1) {
+        const char* place = p + __builtin_ctz(bits);
+        if (_matchAt(place, end) != nullptr) {
+            return place;
+        }
+    }
+    return nullptr;
+}
+
+const char* CKvTextSearch::_findWide(const char* begin, const char* end) const {
+    static_assert(MAX_KEYWORDS == 4, "one wide search for each number of keywords");
+    switch (_count) {
+    case 1:
+        return _findWideOf<1>(begin, end);
+    case 2:
+        return _findWideOf<2>(begin, end);
+    case 3:
+        return _findWideOf<3>(begin, end);
+    default:
+        return _findWideOf<4>(begin, end);
+    }
 }
 
 #else
