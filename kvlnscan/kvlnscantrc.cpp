@@ -47,9 +47,9 @@ int decimalDigits(std::uint32_t value) {
 // are written in place from the last ones back: reversing them through a
 // small array stalls on reading back bytes just stored.
 char* putDecimal(char* out, std::uint32_t value, int width) {
-    if (width == 2 && value < 100) {
-        std::memcpy(out, kDigitPairs.text + 2 * value, 2);
-        return out + 2;
+    if (value < 10 && width <= 1) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
     }
     const int n = decimalDigits(value);
     for (int pad = width - n; pad > 0; --pad) {
@@ -67,6 +67,40 @@ char* putDecimal(char* out, std::uint32_t value, int width) {
         digit[-1] = static_cast<char>('0' + value);
     }
     return end;
+}
+
+char* putChar(char* out, char c) {
+    *out = c;
+    return out + 1;
+}
+
+char* putPair(char* out, unsigned int value) {
+    std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+    return out + 2;
+}
+
+// "YYYY/MM/DD hh:mm:ss:mmm", two digits at a time when every part has its
+// usual width, as it always has in a trace of the monitor.
+char* putTimestamp(char* out, const TraceTimestamp& t) {
+    const bool usual = t.year < 10000 && t.month < 100 && t.day < 100 && t.hour < 100 && t.minute < 100 &&
+                       t.second < 100 && t.millisecond < 1000;
+    if (!usual) {
+        out = putChar(putDecimal(out, t.year, 4), '/');
+        out = putChar(putDecimal(out, t.month, 2), '/');
+        out = putChar(putDecimal(out, t.day, 2), ' ');
+        out = putChar(putDecimal(out, t.hour, 2), ':');
+        out = putChar(putDecimal(out, t.minute, 2), ':');
+        out = putChar(putDecimal(out, t.second, 2), ':');
+        return putDecimal(out, t.millisecond, 3);
+    }
+    out = putChar(putPair(putPair(out, t.year / 100u), t.year % 100u), '/');
+    out = putChar(putPair(out, t.month), '/');
+    out = putChar(putPair(out, t.day), ' ');
+    out = putChar(putPair(out, t.hour), ':');
+    out = putChar(putPair(out, t.minute), ':');
+    out = putChar(putPair(out, t.second), ':');
+    *out = static_cast<char>('0' + t.millisecond / 100u);
+    return putPair(out + 1, t.millisecond % 100u);
 }
 
 // A stored 32-bit word as a signed decimal number.
@@ -96,11 +130,6 @@ char* putHex(char* out, std::uint32_t value) {
     return end;
 }
 
-char* putChar(char* out, char c) {
-    *out = c;
-    return out + 1;
-}
-
 // The label up to its first NUL or the end of its field. A comma or a line
 // break inside a column would shift every later column: commas and line
 // feeds are shown as ".", carriage returns dropped.
@@ -121,14 +150,7 @@ const unsigned int kFixedColumnsSize = 160;
 // Columns 1 to 9, each with its comma; out must hold kFixedColumnsSize bytes.
 // Returns the end of the text written.
 char* renderFixedColumns(char* out, const TraceRecordHeader& r) {
-    const TraceTimestamp& t = r.timestamp;
-    out = putChar(putDecimal(out, t.year, 4), '/');
-    out = putChar(putDecimal(out, t.month, 2), '/');
-    out = putChar(putDecimal(out, t.day, 2), ' ');
-    out = putChar(putDecimal(out, t.hour, 2), ':');
-    out = putChar(putDecimal(out, t.minute, 2), ':');
-    out = putChar(putDecimal(out, t.second, 2), ':');
-    out = putChar(putDecimal(out, t.millisecond, 3), ',');
+    out = putChar(putTimestamp(out, r.timestamp), ',');
     out = putChar(putSigned(out, r.word32), ',');
     out = putChar(putSigned(out, r.word08), ',');
     out = putChar(putSigned(out, r.word28), ',');

@@ -35,7 +35,7 @@ private:
     };
 
     const char* _findWide(const char* begin, const char* end) const;
-    template <int N>
+    template <int N, bool OneByte>
     const char* _findWideOf(const char* begin, const char* end) const;
     const char* _findNarrow(const char* begin, const char* end) const;
     const char* _matchAt(const char* position, const char* end) const;

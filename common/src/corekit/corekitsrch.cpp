@@ -81,9 +81,10 @@ const char* CKvTextSearch::_findNarrow(const char* begin, const char* end) const
 // Sixteen places at a time: a place is worth comparing only where a
 // keyword's first byte and its last byte both stand where they would, which
 // two comparisons of sixteen bytes tell for all sixteen places at once (one
-// for a keyword of one byte). The number of keywords is fixed for the
-// compiler, so that their bytes stay in registers.
-template <int N>
+// for a keyword of one byte). The number of keywords, and whether they are
+// all of one byte, are fixed for the compiler, so that their bytes stay in
+// registers and no step asks about the length of a keyword.
+template <int N, bool OneByte>
 const char* CKvTextSearch::_findWideOf(const char* begin, const char* end) const {
     const std::size_t span = kWide + _reach;  // what one step reads
     if (static_cast<std::size_t>(end - begin) < span) {
@@ -103,7 +104,7 @@ const char* CKvTextSearch::_findWideOf(const char* begin, const char* end) const
         unsigned int bits = 0;
         for (int k = 0; k < N; ++k) {
             __m128i found = _mm_cmpeq_epi8(here, first[k]);
-            if (lastOffset[k] != 0) {
+            if (!OneByte && lastOffset[k] != 0) {
                 const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lastOffset[k]));
                 found = _mm_and_si128(found, _mm_cmpeq_epi8(there, last[k]));
             }
@@ -141,15 +142,16 @@ const char* CKvTextSearch::_firstMatch(const char* p, unsigned int bits, const c
 
 const char* CKvTextSearch::_findWide(const char* begin, const char* end) const {
     static_assert(MAX_KEYWORDS == 4, "one wide search for each number of keywords");
+    const bool oneByte = _reach == 0;
     switch (_count) {
     case 1:
-        return _findWideOf<1>(begin, end);
+        return oneByte ? _findWideOf<1, true>(begin, end) : _findWideOf<1, false>(begin, end);
     case 2:
-        return _findWideOf<2>(begin, end);
+        return oneByte ? _findWideOf<2, true>(begin, end) : _findWideOf<2, false>(begin, end);
     case 3:
-        return _findWideOf<3>(begin, end);
+        return oneByte ? _findWideOf<3, true>(begin, end) : _findWideOf<3, false>(begin, end);
     default:
-        return _findWideOf<4>(begin, end);
+        return oneByte ? _findWideOf<4, true>(begin, end) : _findWideOf<4, false>(begin, end);
     }
 }
 
