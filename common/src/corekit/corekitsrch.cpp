@@ -113,6 +113,15 @@ const char* CKvTextSearch::_findWideOf(const char* begin, const char* end) const
         return bits;
     };
     const char* p = begin;
+    // Two steps at a time while they fit, so that the second one's loads
+    // need not wait for the first one's test.
+    for (; static_cast<std::size_t>(end - p) >= span + kWide; p += 2 * kWide) {
+        const unsigned int both = places(p) | places(p + kWide) << kWide;
+        const char* found = both != 0 ? _firstMatch(p, both, end) : nullptr;
+        if (found != nullptr) {
+            return found;
+        }
+    }
     for (; static_cast<std::size_t>(end - p) >= span; p += kWide) {
         const char* found = _firstMatch(p, places(p), end);
         if (found != nullptr) {
