@@ -38,7 +38,7 @@ protected:
     explicit InjectionTest(int recordsPerTrace = 40) : recordsPerTrace_(recordsPerTrace) {}
 
     // Fewer runs than this would mean that the sweep missed most of a run.
-    static const int kLeastAllocations = 50;
+    static constexpr int kLeastAllocations = 50;
 
     void SetUp() override {
         if (kSanitized) {
