@@ -131,7 +131,7 @@ TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
          "bad.txt:1: invalid date-time \"2026/02/29 08:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
         {"CR LF line ends", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\r\n"),
          "bad.txt:3: line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i "
-         "'s/\\r$//' FILE"},
+         "'s/\\r$//' bad.txt"},
         {"impossible date-time", withHeader(std::string(kLine) + "2026/12/01 24:00:00:000,UP            [web01],\n"),
          "bad.txt:4: invalid date-time \"2026/12/01 24:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
         {"date-time of another shape", withHeader("2026/12/01 08:00:01,ICMP SEND     [web01],\n"),

@@ -1,12 +1,16 @@
 // kvtracegen: writes synthetic host-monitor trace files for tests, demos and
 // benchmarks. Generation lives in the kvtracewriter library; this file only
 // turns the command line into options and reports failures.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "kvhistory.h"
 #include "kvtracewriter.h"
+#include "kvversion.h"
 
 namespace {
 
@@ -14,6 +18,7 @@ const char kUsage[] =
     "usage: kvtracegen -o FILE [options]\n"
     "       kvtracegen -o FILE --demo\n"
     "       kvtracegen -o FILE --history [--poll-interval S] [--truth FILE] [options]\n"
+    "       kvtracegen --help | --version\n"
     "Writes a synthetic monitor trace file. The same options always give the\n"
     "same bytes.\n"
     "\n"
@@ -47,7 +52,8 @@ const char kUsage[] =
     "      --truth FILE       write the outages put in, one a line,\n"
     "                         \"host,start,end\" (--history; end \"ongoing\"\n"
     "                         when it is still open at the last record)\n"
-    "  -h, --help             show this help\n";
+    "  -h, --help             show this help\n"
+    "      --version          show the version\n";
 
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
@@ -64,6 +70,7 @@ struct CommandLine {
     bool demo = false;
     bool history = false;
     bool help = false;
+    bool version = false;
     bool sampleOptionGiven = false;
     bool otherKindsGiven = false;
     bool historyOptionGiven = false;
@@ -170,6 +177,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             line.help = true;
             return line;
         }
+        if (option == "--version") {
+            line.version = true;
+            return line;
+        }
         if (option == "--demo") {
             line.demo = true;
             continue;
@@ -215,9 +226,27 @@ void generate(const CommandLine& line) {
     }
 }
 
+// A standard output that is closed, or a pipe whose reader has gone, loses
+// the text and nothing else; any other failure to print it (a full device)
+// fails the run.
+int print(const std::string& text) {
+    errno = 0;
+    if (std::cout << text << std::flush) {
+        return 0;
+    }
+    const int error = errno;
+    if (error == EPIPE || error == EBADF) {
+        return 0;
+    }
+    std::cerr << "kvtracegen: standard output: cannot write" << (error != 0 ? ": " : "")
+              << (error != 0 ? std::strerror(error) : "") << "\n";
+    return kExitWriteFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine line;
     try {
         line = parseCommandLine(argc, argv);
@@ -226,8 +255,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.help) {
-        std::cout << kUsage;
-        return 0;
+        return print(kUsage);
+    }
+    if (line.version) {
+        return print(std::string("kvtracegen ") + KVLNSCAN_VERSION + "\n");
     }
     try {
         generate(line);
