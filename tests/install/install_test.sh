@@ -130,6 +130,16 @@ for command in kvlnscan kvlnreport kvtracegen; do
         fail "the completion file of $command does not define its completion"
 done
 
+# The completions of the commands with a help offer every long option of its
+# table ("  -h, --help", "      --json FILE").
+for command in kvlnreport kvtracegen; do
+    offered=$(bash -c ". '$prefix/share/bash-completion/completions/$command'
+        COMP_WORDS=($command --); COMP_CWORD=1; _$command; printf '%s\n' \"\${COMPREPLY[@]}\"" 2>/dev/null) || true
+    for option in $("$prefix/$command" --help | sed -n 's/^ \{2,6\}\(-[a-z], \)\{0,1\}\(--[a-z][a-z-]*\).*/\2/p'); do
+        echo "$offered" | grep -qx -- "$option" || fail "the completion of $command does not offer $option"
+    done
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "install_test: $failures check(s) failed" >&2
     exit 1
