@@ -3,6 +3,8 @@
 // the files may be renamed between the two copies. A run still gives every
 // complete record once, in order; a file the operator names with -i is read
 // as it stands.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -95,6 +97,39 @@ TEST_F(LiveTraceTest, RotationDuringStagingCopiesThePairAgain) {
     for (int stops = 0; process->waitStopped(); ++stops) {
         if (stops == 0) {
             rotate(newest);
+        }
+        process->resume();
+    }
+    kvtest::RunResult result = process->finish();
+    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
+    const std::string output = takeFile("hist.txt");
+    EXPECT_EQ(output, expected);
+    const Lines lines = kvtest::lines(output);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << output;
+    EXPECT_EQ(leftovers(), Lines{});
+}
+
+// A monitor may also start a trace over in place: the same file, emptied and
+// written anew, after its records went to #2. The copy of #1 made before
+// that holds the records that #2 holds now; the pair is copied again.
+TEST_F(LiveTraceTest, TraceStartedOverInPlaceDuringStagingCopiesThePairAgain) {
+    const Records older = events("older", 0, 3);
+    const Records middle = events("middle", 5, 3);
+    const Records newest = events("newest", 10, 1);
+    const std::string expected = outputOf(middle, newest);
+    writeTrace(2, older);
+    writeTrace(1, middle);
+    struct stat before {};
+    ASSERT_EQ(stat(path("trc/KvPinger#1.trc").c_str(), &before), 0);
+    auto process = start(kTypical, "copied-1");
+    for (int stops = 0; process->waitStopped(); ++stops) {
+        if (stops == 0) {
+            writeTrace(2, middle);
+            writeTrace(1, newest);
+            struct stat after {};
+            ASSERT_EQ(stat(path("trc/KvPinger#1.trc").c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            ASSERT_LT(after.st_size, before.st_size);
         }
         process->resume();
     }
