@@ -130,6 +130,17 @@ for command in kvlnscan kvlnreport kvtracegen; do
         fail "the completion file of $command does not define its completion"
 done
 
+# bash-completion finds them under the prefix once XDG_DATA_DIRS names its
+# share directory, as the README says, for a command started by its path.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    for command in kvlnscan kvlnreport kvtracegen; do
+        bash -c "export XDG_DATA_DIRS='$prefix/share':\${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+            . /usr/share/bash-completion/bash_completion
+            __load_completion '$prefix/$command' && complete -p $command" >/dev/null 2>&1 ||
+            fail "bash-completion does not find the completion of $command under $prefix/share"
+    done
+fi
+
 # The completions of the commands with a help offer every long option of its
 # table ("  -h, --help", "      --json FILE").
 for command in kvlnreport kvtracegen; do
