@@ -20,9 +20,8 @@ using Names = std::vector<std::string>;
 
 std::string history(const std::string& piece = "web01(192.0.2.10)") {
     return reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") +
-           "2026/12/01 08:00:02:000,UP            [" + piece + "],\n" +
-           "2026/12/01 08:00:10:000,DOWN          [" + piece + "],\n" +
-           "2026/12/01 08:00:20:000,UP            [" + piece + "],\n";
+           "2026/12/01 08:00:02:000,UP            [" + piece + "],\n" + "2026/12/01 08:00:10:000,DOWN          [" +
+           piece + "],\n" + "2026/12/01 08:00:20:000,UP            [" + piece + "],\n";
 }
 
 mode_t modeOf(const std::string& path) {
@@ -66,7 +65,8 @@ TEST_F(ReportCommandTest, OneFileByTwoNamesIsRefused) {
         {{"--html", "r-sym.out", "--json", "r.out", "web01.txt"}, 2, "--html and --json name the same file"},
         {{"--json", "./web01.txt", "web01.txt"}, 1, "./web01.txt: is an input file; give the report another name"},
         {{"--json", "hard.txt", "web01.txt"}, 1, "hard.txt: is an input file; give the report another name"},
-        {{"--html", "sub/../web01.txt", "web01.txt"}, 1,
+        {{"--html", "sub/../web01.txt", "web01.txt"},
+         1,
          "sub/../web01.txt: is an input file; give the report another name"},
     };
     for (const auto& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(ReportCommandTest, ReplacedReportsKeepTheirModeAndNewOnesFollowTheUmask) 
         mode_t existing;  // 0: no file there before
         mode_t expected;
     } cases[] = {
-        {"022", 0, 0644}, {"077", 0, 0600}, {"002", 0, 0664},
+        {"022", 0, 0644},    {"077", 0, 0600},    {"002", 0, 0664},
         {"022", 0600, 0600}, {"022", 0640, 0640}, {"077", 0664, 0664},
     };
     for (const auto& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(ReportCommandTest, ReplacedReportsKeepTheirModeAndNewOnesFollowTheUmask) 
             ASSERT_EQ(chmod(dir().file("out.html").c_str(), c.existing), 0);
         }
         const kvtest::RunResult result = reportThrough(dir(), std::string("umask ") + c.umask + "; exec " + kRun,
-                                                          {"--html", "out.html", "web01.txt"});
+                                                       {"--html", "out.html", "web01.txt"});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(read("out.html").rfind("<!DOCTYPE html>", 0), 0u);
         EXPECT_EQ(modeOf(dir().file("out.html")), c.expected) << "umask " << c.umask << ", before " << c.existing;
@@ -181,7 +181,8 @@ TEST_F(ReportCommandTest, NamesUpToTheSystemsLimitAreWritten) {
 TEST_F(ReportCommandTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     put("web01.txt", history());
     put("r.html", "the old page");
-    const kvtest::RunResult result = reportThrough(dir(), std::string("ulimit -f 0; trap '' XFSZ; exec ") + kRun, {"--html", "r.html", "web01.txt"});
+    const kvtest::RunResult result =
+        reportThrough(dir(), std::string("ulimit -f 0; trap '' XFSZ; exec ") + kRun, {"--html", "r.html", "web01.txt"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "kvlnreport: r.html: cannot write: File too large\n");
     EXPECT_EQ(read("r.html"), "the old page");
@@ -240,7 +241,8 @@ TEST_F(ReportCommandTest, APipeClosedAfterOneLineEndsNothingElse) {
 // written all the same.
 TEST_F(ReportCommandTest, ASummaryThatCannotBeWrittenFailsTheRun) {
     put("web01.txt", history());
-    const kvtest::RunResult result = reportThrough(dir(), std::string("exec ") + kRun + " >/dev/full", {"--html", "p.html", "web01.txt"});
+    const kvtest::RunResult result =
+        reportThrough(dir(), std::string("exec ") + kRun + " >/dev/full", {"--html", "p.html", "web01.txt"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "kvlnreport: standard output: cannot write: No space left on device\n");
     EXPECT_TRUE(has("p.html"));

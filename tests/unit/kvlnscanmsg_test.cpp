@@ -147,18 +147,18 @@ std::set<std::string> explainedMessages() {
 // brackets is explained by its words before them.
 TEST(MessageCatalogue, EveryVerdictIsExplainedInTheManualPage) {
     const std::set<std::string> explained = explainedMessages();
-    for (CKvMessageFormat* verdict : {&KVLNSCANMSG_0000IM, &KVLNSCANMSG_9998IM, &KVLNSCANMSG_0007EM,
-                                      &KVLNSCANMSG_0004EM, &KVLNSCANMSG_0003EM, &KVLNSCANMSG_0002EM,
-                                      &KVLNSCANMSG_0005EM, &KVLNSCANMSG_9999EM}) {
+    for (CKvMessageFormat* verdict :
+         {&KVLNSCANMSG_0000IM, &KVLNSCANMSG_9998IM, &KVLNSCANMSG_0007EM, &KVLNSCANMSG_0004EM, &KVLNSCANMSG_0003EM,
+          &KVLNSCANMSG_0002EM, &KVLNSCANMSG_0005EM, &KVLNSCANMSG_9999EM}) {
         EXPECT_EQ(explained.count(verdict->toMessage()), 1u) << verdict->toMessage();
     }
     std::set<std::string> heads;
     for (const std::string& message : explained) {
         heads.insert(message.substr(0, message.find(" [")));
     }
-    for (CKvMessageFormat* failure : {&KVLNSCANMSG_1001EF, &KVLNSCANMSG_1002EF, &KVLNSCANMSG_1003EF,
-                                      &KVLNSCANMSG_1004EF, &KVLNSCANMSG_1005EF, &KVLNSCANMSG_1006EF,
-                                      &KVLNSCANMSG_0009EF}) {
+    for (CKvMessageFormat* failure :
+         {&KVLNSCANMSG_1001EF, &KVLNSCANMSG_1002EF, &KVLNSCANMSG_1003EF, &KVLNSCANMSG_1004EF, &KVLNSCANMSG_1005EF,
+          &KVLNSCANMSG_1006EF, &KVLNSCANMSG_0009EF}) {
         const std::string message = failure->format("name");
         EXPECT_EQ(heads.count(message.substr(0, message.find(" ["))), 1u) << message;
     }
