@@ -56,7 +56,7 @@ std::string quoted(const char* text, std::size_t length) {
 // single quotes; a name that begins with "-" gets "./", so that no command
 // takes it for an option.
 std::string shellWord(const std::string& path) {
-    const std::string word = !path.empty() && path[0] == '-' ? "./" + path : path;
+    std::string word = !path.empty() && path[0] == '-' ? "./" + path : path;
     if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./+,:@%=") ==
         std::string::npos) {
         return word;
