@@ -197,6 +197,22 @@ TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
     EXPECT_EQ(read("web01.txt"), withHeader(kLine));
 }
 
+// The message about DOS line ends gives a command that converts the file, as
+// it stands, whatever characters the file's name holds.
+TEST_F(ReportCommandTest, TheCommandForDosLineEndsConvertsTheFileNamed) {
+    for (const std::string name : {"web01.txt", "-dash.txt", "it's $HOME `x` \\.txt"}) {
+        put(name, withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\r\n"));
+        const kvtest::RunResult refused = report({"--", name});
+        const std::string advice = "convert it: ";
+        const std::size_t at = refused.err.find(advice);
+        ASSERT_NE(at, std::string::npos) << refused.err;
+        const std::string command = refused.err.substr(at + advice.size(), refused.err.size() - at - advice.size() - 1);
+        EXPECT_EQ(kvtest::run({"/bin/sh", "-c", command}, dir().path()).status, 0) << command;
+        EXPECT_EQ(report({"--", name}).status, 0) << command;
+        EXPECT_EQ(read(name), withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\n")) << command;
+    }
+}
+
 // The options a text names: each "-x" or "--word" that begins a word.
 std::set<std::string> optionsIn(const std::string& text) {
     static const std::regex option(R"((?:^|[\s\[|,])(--?[a-z][a-z-]*))");
