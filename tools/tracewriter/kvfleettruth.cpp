@@ -20,8 +20,10 @@ public:
         : out_(path), generator_(generator), plan_(generator.options()) {}
 
     void write() {
-        out_.write("{\n  \"first_record\": " + time(generator_.firstAt()) + ",\n  \"last_record\": " +
-                   time(generator_.lastAt()) + ",\n  \"records\": " + std::to_string(generator_.records()) +
+        const bool none = generator_.records() == 0;
+        out_.write("{\n  \"first_record\": " + (none ? "null" : time(generator_.firstAt())) +
+                   ",\n  \"last_record\": " + (none ? "null" : time(generator_.lastAt())) +
+                   ",\n  \"records\": " + std::to_string(generator_.records()) +
                    ",\n  \"poll_interval_ms\": " + std::to_string(plan_.pollIntervalMs) + ",\n  \"hosts\": [");
         writeHosts();
         out_.write("\n  ],\n  \"incidents\": [");
