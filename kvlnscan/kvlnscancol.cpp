@@ -10,7 +10,7 @@ namespace {
 struct DigitPairs {
     char text[200];
     constexpr DigitPairs() : text() {
-        for (int i = 0; i < 100; ++i) {
+        for (std::size_t i = 0; i < 100; ++i) {
             text[2 * i] = static_cast<char>('0' + i / 10);
             text[2 * i + 1] = static_cast<char>('0' + i % 10);
         }
@@ -42,10 +42,10 @@ char* putDecimal(char* out, std::uint32_t value, int width) {
     char* digit = end;
     for (; value >= 100; value /= 100) {
         digit -= 2;
-        std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
+        std::memcpy(digit, kDigitPairs.text + std::size_t{2} * (value % 100), 2);
     }
     if (value >= 10) {
-        std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
+        std::memcpy(digit - 2, kDigitPairs.text + std::size_t{2} * value, 2);
     } else {
         digit[-1] = static_cast<char>('0' + value);
     }
@@ -58,7 +58,7 @@ char* putChar(char* out, char c) {
 }
 
 char* putPair(char* out, unsigned int value) {
-    std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+    std::memcpy(out, kDigitPairs.text + std::size_t{2} * value, 2);
     return out + 2;
 }
 

@@ -43,7 +43,11 @@ TEST_F(BlockTest, ReadingGivesTheFileBackWhateverIsTakenAtATime) {
         std::size_t capacity;
         std::size_t step;
     } cases[] = {
-        {0, 64, 1}, {10, 64, 3}, {1000, 64, 7}, {1000, 64, 64}, {3 * stream + 5, 2 * stream + 100, 999},
+        {0, 64, 1},
+        {10, 64, 3},
+        {1000, 64, 7},
+        {1000, 64, 64},
+        {3 * stream + 5, 2 * stream + 100, 999},
         {3 * stream + 5, stream - 1, 1 << 20},
     };
     for (const Case& c : cases) {

@@ -188,16 +188,22 @@ std::vector<LayoutCase> layoutCases() {
     const Record largest = textRecord(std::string(inBlock, 'b'));
     const Record large = textRecord(std::string(inBlock + 1, 'L'));
     const std::string largeBytes = kvtrace::renderRecord(large);
-    cases.push_back({"largest text in the block", traceBytes({a, largest, next}), {"a", largest.text, "next"},
-                     kEndsCleanly, Detail::None});
-    cases.push_back({"text of its own", traceBytes({a, large, next}), {"a", large.text, "next"}, kEndsCleanly,
+    cases.push_back({"largest text in the block",
+                     traceBytes({a, largest, next}),
+                     {"a", largest.text, "next"},
+                     kEndsCleanly,
                      Detail::None});
-    cases.push_back({"text of its own cut short", traceBytes({a}) + largeBytes.substr(0, largeBytes.size() - 1),
-                     {"a"}, Err::FILE_READ, Detail::Path});
+    cases.push_back(
+        {"text of its own", traceBytes({a, large, next}), {"a", large.text, "next"}, kEndsCleanly, Detail::None});
+    cases.push_back({"text of its own cut short",
+                     traceBytes({a}) + largeBytes.substr(0, largeBytes.size() - 1),
+                     {"a"},
+                     Err::FILE_READ,
+                     Detail::Path});
     Record largeBadTrailer = large;
     largeBadTrailer.trailer = "ENX";
-    cases.push_back({"text of its own with a bad trailer", traceBytes({a, largeBadTrailer}), {"a"}, Err::FILE_ETC,
-                     Detail::None});
+    cases.push_back(
+        {"text of its own with a bad trailer", traceBytes({a, largeBadTrailer}), {"a"}, Err::FILE_ETC, Detail::None});
     for (std::size_t n = 1; n < kvtrace::kRecordHeaderSize; ++n) {
         cases.push_back({std::to_string(n) + " garbage bytes after the last record",
                          traceBytes({a}, kvtrace::garbageTail(n)),

@@ -197,7 +197,7 @@ std::string outcome(CKvAbsCSVFilter& filter, const std::string& input, const std
 // keyword and carriage returns where lines are cut into pieces and where the
 // input is cut into blocks.
 TEST(CsvFilterKeywordTest, PassingOverLinesWithoutAKeywordChangesNothing) {
-    const std::size_t block = 2 * CKvFileAccess::STREAM_BUFFER_SIZE;
+    const std::size_t block = std::size_t{2} * CKvFileAccess::STREAM_BUFFER_SIZE;
     std::string filler;
     while (filler.size() < block + 3000) {
         filler += "no,line " + std::to_string(filler.size()) + "\n";
