@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "kvlnrptargs.h"
+#include "kvlnrptcsv.h"
 #include "kvlnrptfile.h"
 #include "kvlnrpthtml.h"
 #include "kvlnrptinput.h"
@@ -19,7 +20,7 @@ const char kProgram[] = "kvlnreport";
 // An output file must not be one of the inputs: replacing it would lose the
 // very history the report is made from.
 void checkOutputs(const CommandLine& line) {
-    for (const std::string& output : {line.html, line.json}) {
+    for (const std::string& output : {line.html, line.json, line.csv}) {
         for (const std::string& input : line.inputs) {
             if (!output.empty() && sameFile(output, input)) {
                 throw OutputError(output + ": is an input file; give the report another name");
@@ -34,7 +35,10 @@ void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts
         files.push_back({line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
     }
     if (!line.json.empty()) {
-        files.push_back({line.json, reportJson(hosts)});
+        files.push_back({line.json, "", [&hosts](const ByteSink& sink) { writeReportJson(hosts, sink); }});
+    }
+    if (!line.csv.empty()) {
+        files.push_back({line.csv, "", [&hosts](const ByteSink& sink) { writeOutageCsv(hosts, sink); }});
     }
     replaceFiles(files);
 }

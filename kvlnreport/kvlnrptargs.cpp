@@ -1,15 +1,19 @@
 #include "kvlnrptargs.h"
 
+#include <iterator>
+#include <utility>
+
 namespace kvreport {
 
 const char kUsage[] =
-    "usage: kvlnreport [--html FILE] [--json FILE] OUTPUTFILE...\n"
+    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] OUTPUTFILE...\n"
     "       kvlnreport --help | --version\n"
     "Reports the availability and outages of hosts from kvlnscan output files,\n"
     "one file a host, in either output form.\n"
     "\n"
     "      --html FILE   also write the report as one self-contained HTML page\n"
     "      --json FILE   also write the figures as JSON\n"
+    "      --csv FILE    also write every outage as CSV, a row each\n"
     "  -h, --help        show this help\n"
     "      --version     show the version\n";
 
@@ -46,8 +50,14 @@ void checkConsistency(const CommandLine& line) {
     if (line.inputs.empty()) {
         throw UsageError("no input file given");
     }
-    if (!line.html.empty() && line.html == line.json) {
-        throw UsageError("--html and --json name the same file");
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--html", &line.html}, {"--json", &line.json}, {"--csv", &line.csv}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            if (!outputs[i].second->empty() && *outputs[i].second == *outputs[j].second) {
+                throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file");
+            }
+        }
     }
 }
 
@@ -72,6 +82,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             setOnce(line.html, "--html", value);
         } else if (takeValue(arguments, i, "--json", value)) {
             setOnce(line.json, "--json", value);
+        } else if (takeValue(arguments, i, "--csv", value)) {
+            setOnce(line.csv, "--csv", value);
         } else {
             throw UsageError("unknown option '" + argument + "'");
         }

@@ -40,8 +40,30 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
-int fillAndClose(int fd, const std::string& bytes) {
-    int error = writeAll(fd, bytes);
+// 0, or the errno of the first write that failed; what is made after a
+// failure is dropped.
+int writeFile(int fd, const OutputFile& file) {
+    if (!file.produce) {
+        return writeAll(fd, file.bytes);
+    }
+    int error = 0;
+    file.produce([fd, &error](const std::string& piece) {
+        if (error == 0) {
+            error = writeAll(fd, piece);
+        }
+    });
+    return error;
+}
+
+// A producer may run out of memory: the file is closed all the same.
+int fillAndClose(int fd, const OutputFile& file) {
+    int error;
+    try {
+        error = writeFile(fd, file);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     if (error == 0 && (::fchmod(fd, creationMode()) != 0 || ::fsync(fd) != 0)) {
         error = errno;
     }
@@ -60,7 +82,13 @@ std::string writeTemporary(const OutputFile& file) {
     if (fd < 0) {
         fail(file.path, errno);
     }
-    const int error = fillAndClose(fd, file.bytes);
+    int error;
+    try {
+        error = fillAndClose(fd, file);
+    } catch (...) {
+        std::remove(temporary.data());
+        throw;
+    }
     if (error != 0) {
         std::remove(temporary.data());
         fail(file.path, error);
@@ -103,7 +131,7 @@ void replaceFiles(const std::vector<OutputFile>& files) {
             }
             temporaries[i].clear();
         }
-    } catch (const OutputError&) {
+    } catch (...) {
         for (const std::string& temporary : temporaries) {
             if (!temporary.empty()) {
                 std::remove(temporary.c_str());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kvlnrptsink.h"
+
 namespace kvreport {
 
 // what() reads "FILE: cannot write: <system error>".
@@ -20,6 +22,9 @@ public:
 struct OutputFile {
     std::string path;
     std::string bytes;
+    // When given, makes the bytes piece by piece in place of bytes, for a
+    // file too large to hold whole.
+    std::function<void(const ByteSink&)> produce = nullptr;
 };
 
 // Each new file gets the mode a plain creation would give (0666 less the

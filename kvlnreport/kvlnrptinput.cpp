@@ -119,7 +119,6 @@ private:
 };
 
 struct Window {
-    std::string fromText, toText;
     Millis from = 0, to = 0;
 };
 
@@ -129,7 +128,7 @@ public:
 
     HostFigures read() {
         const Window window = readHeader();
-        HostModel model(path_, window.fromText, window.from, window.toText, window.to);
+        HostModel model(path_, window.from, window.to);
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
@@ -200,8 +199,6 @@ private:
         Window window;
         window.from = headerTime(line, length, fromAt);
         window.to = headerTime(line, length, toAt);
-        window.fromText.assign(line + fromAt, kDateTimeLength);
-        window.toText.assign(line + toAt, kDateTimeLength);
         readRule(length);
         return window;
     }
@@ -241,9 +238,9 @@ private:
             model.setForm(form_ == Form::MSG ? "MSG" : "CSV");
         }
         if (form_ == Form::MSG) {
-            readEventLine(model, time, line, rest, restLength, cut);
+            readEventLine(model, time, rest, restLength, cut);
         } else {
-            readCsvLine(model, time, line, rest, restLength);
+            readCsvLine(model, time, rest, restLength);
         }
     }
 
@@ -253,8 +250,7 @@ private:
                rest[width] == '[';
     }
 
-    void readEventLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length,
-                       bool cut) {
+    void readEventLine(HostModel& model, Millis time, const char* rest, std::size_t length, bool cut) {
         const bool closed = length > 0 && rest[length - 1] == ']';
         if (!isEventLine(rest, length) || (!closed && !cut)) {
             fail(
@@ -265,12 +261,12 @@ private:
             const std::size_t start = CKvTraceEvent::LABEL_WIDTH + 1;
             model.setPiece(std::string(rest + start, length - start - (closed ? 1 : 0)));
         }
-        model.add(time, line, CKvTraceEvent::eventOfLabel(rest, length));
+        model.add(time, CKvTraceEvent::eventOfLabel(rest, length));
     }
 
     // The record text is the last column: the converter turns every comma of
     // a text into ".", so no column holds a comma of its own.
-    void readCsvLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length) {
+    void readCsvLine(HostModel& model, Millis time, const char* rest, std::size_t length) {
         const char* lastComma = static_cast<const char*>(memrchr(rest, ',', length));
         const char* text = lastComma != nullptr ? lastComma + 1 : rest;
         char copy[kMaxLineLength + 1];
@@ -289,7 +285,7 @@ private:
             CKvTraceEvent::cutPiece(copy, kind);
             model.setPiece(copy);
         }
-        model.add(time, line, CKvTraceEvent::eventOf(kind));
+        model.add(time, CKvTraceEvent::eventOf(kind));
     }
 
     const std::string& path_;

@@ -1,7 +1,6 @@
 #include "kvlnrptmodel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace kvreport {
@@ -16,7 +15,7 @@ std::optional<double> HostFigures::availability() const {
     if (observed() == 0) {
         return std::nullopt;
     }
-    return std::round(static_cast<double>(up) * 10000.0 / static_cast<double>(observed())) / 100.0;
+    return static_cast<double>(up) * 100.0 / static_cast<double>(observed());
 }
 
 Millis HostFigures::longestOutage() const {
@@ -49,13 +48,11 @@ std::optional<Millis> HostFigures::meanTimeToRecover() const {
     return total / count;
 }
 
-HostModel::HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to)
-    : windowLength_(std::max<Millis>(to - from, 0)), last_(from) {
+HostModel::HostModel(std::string name, Millis from, Millis to)
+    : windowLength_(std::max<Millis>(to - from, 0)), last_(from), days_(from, to) {
     figures_.name = std::move(name);
-    figures_.from = {fromText, 0};
-    figures_.to = {toText, 0};
-    // Kept aside until the end: the window's end is where the clock stops.
-    figures_.to.at = to;
+    figures_.from = {from, 0};
+    figures_.to = {to, 0};
 }
 
 // A clock that steps back and forth between far years would run past any
@@ -68,18 +65,20 @@ void HostModel::advance(Millis time) {
         const Millis elapsed = std::min(time - last_, kClockLimit - at_);
         at_ += elapsed;
         (status_ == Status::UP ? figures_.up : status_ == Status::DOWN ? figures_.down : figures_.unknown) += elapsed;
+        days_.add(last_, last_ + elapsed,
+                  status_ == Status::UP     ? &DayFigures::up
+                  : status_ == Status::DOWN ? &DayFigures::down
+                                            : &DayFigures::unknown);
     }
     last_ = time;
 }
-
-Moment HostModel::now(const char* timeText) const { return {std::string(timeText, kDateTimeLength), at_}; }
 
 void HostModel::countIn(Bins& bins) {
     const double place = windowLength_ == 0 ? 0 : static_cast<double>(at_) * kBins / static_cast<double>(windowLength_);
     ++bins[static_cast<std::size_t>(std::clamp(place, 0.0, static_cast<double>(kBins - 1)))];
 }
 
-void HostModel::add(Millis time, const char* timeText, Event event) {
+void HostModel::add(Millis time, Event event) {
     advance(time);
     ++figures_.records;
     if (event != CKvTraceEvent::EVENT_NONE) {
@@ -90,16 +89,16 @@ void HostModel::add(Millis time, const char* timeText, Event event) {
         onPoll();
         break;
     case CKvTraceEvent::EVENT_HOST_DOWN:
-        onHostDown(timeText);
+        onHostDown();
         break;
     case CKvTraceEvent::EVENT_HOST_UP:
-        onHostUp(timeText);
+        onHostUp();
         break;
     case CKvTraceEvent::EVENT_LINK_DOWN:
-        onLinkDown(timeText);
+        onLinkDown();
         break;
     case CKvTraceEvent::EVENT_LINK_UP:
-        onLinkUp(timeText);
+        onLinkUp();
         break;
     case CKvTraceEvent::EVENT_AUTO_RECOVERY:
         ++figures_.autoRecoveries;
@@ -111,31 +110,32 @@ void HostModel::add(Millis time, const char* timeText, Event event) {
 }
 
 // A DOWN while down repeats what is known and starts nothing.
-void HostModel::onHostDown(const char* timeText) {
+void HostModel::onHostDown() {
     if (status_ != Status::DOWN) {
-        figures_.outages.push_back({now(timeText), {}, true});
+        figures_.outages.push_back({now(), {}, true});
+        days_.countOutage(last_);
     }
     status_ = Status::DOWN;
 }
 
-void HostModel::onHostUp(const char* timeText) {
+void HostModel::onHostUp() {
     if (status_ == Status::DOWN) {
-        figures_.outages.back().end = now(timeText);
+        figures_.outages.back().end = now();
         figures_.outages.back().ongoing = false;
     }
     status_ = Status::UP;
 }
 
-void HostModel::onLinkDown(const char* timeText) {
+void HostModel::onLinkDown() {
     if (!linkDown_) {
-        figures_.linkDowns.push_back({now(timeText), {}, true});
+        figures_.linkDowns.push_back({now(), {}, true});
     }
     linkDown_ = true;
 }
 
-void HostModel::onLinkUp(const char* timeText) {
+void HostModel::onLinkUp() {
     if (linkDown_) {
-        figures_.linkDowns.back().end = now(timeText);
+        figures_.linkDowns.back().end = now();
         figures_.linkDowns.back().ongoing = false;
     }
     linkDown_ = false;
@@ -149,15 +149,16 @@ void HostModel::onPoll() {
 }
 
 HostFigures HostModel::finish() {
-    advance(figures_.to.at);
+    advance(figures_.to.wall);
     figures_.to.at = at_;
     figures_.span = at_;
     figures_.longestPollGap = std::max(figures_.longestPollGap, at_ - lastPollAt_);
-    for (std::vector<Period>* periods : {&figures_.outages, &figures_.linkDowns}) {
+    for (Periods* periods : {&figures_.outages, &figures_.linkDowns}) {
         if (!periods->empty() && periods->back().ongoing) {
             periods->back().end = figures_.to;
         }
     }
+    figures_.days = days_.finish();
     return std::move(figures_);
 }
 

@@ -8,16 +8,19 @@
 // unknown to the next UP; one still open at the end runs to the window's end
 // and is ongoing. Link-down periods run from "UP -> DOWN" to "DOWN -> UP" the
 // same way. Memory grows with outages and link-down periods, not with events:
-// polls and automatic recoveries are counted into a fixed number of bins.
+// polls and automatic recoveries are counted into a fixed number of bins, and
+// the time of each kind into the window's days. A period holds its times as
+// numbers, some 40 bytes, so that a history of many outages stays small.
 #ifndef KVLNRPTMODEL_H
 #define KVLNRPTMODEL_H
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "kvlnrptdays.h"
 #include "kvlnrpttime.h"
 #include "lnscanevt.h"
 
@@ -27,8 +30,10 @@ using Event = CKvTraceEvent::Event;
 
 // A time as written in the input and as a place on the running clock.
 struct Moment {
-    std::string text;
-    Millis at = 0;  // milliseconds since the window's start, clock steps counted as zero
+    Millis wall = 0;  // the time as written, read on the calendar (parseDateTime)
+    Millis at = 0;    // milliseconds since the window's start, clock steps counted as zero
+    // The time as written: a real calendar time reads back as the same text.
+    std::string text() const { return formatDateTime(wall); }
 };
 
 struct Period {
@@ -37,6 +42,10 @@ struct Period {
     bool ongoing = false;
     Millis duration() const { return end.at - start.at; }
 };
+
+// A deque, not a vector: it grows without copying, so a long list never
+// needs twice its room for a moment.
+using Periods = std::deque<Period>;
 
 // Point events counted by where they fall on the window, for drawing.
 constexpr std::size_t kBins = 500;
@@ -49,14 +58,15 @@ struct HostFigures {
     Moment from, to;    // the window as the header gives it
     Millis span = 0;    // the running clock's length, the window's unless the clock stepped
     Millis unknown = 0, up = 0, down = 0;
-    std::vector<Period> outages;
-    std::vector<Period> linkDowns;
+    Periods outages;
+    Periods linkDowns;
     std::uint64_t records = 0, events = 0, polls = 0, autoRecoveries = 0, clockSteps = 0;
     Millis longestPollGap = 0;
     Bins pollBins{}, autoRecoveryBins{};
+    DayRow days;
 
     Millis observed() const { return up + down; }
-    // up / observed in percent, rounded to two decimals; nothing when nothing was observed.
+    // up / observed in percent, exactly; nothing when nothing was observed.
     std::optional<double> availability() const;
     Millis longestOutage() const;
     Millis linkDownTotal() const;
@@ -66,11 +76,11 @@ struct HostFigures {
 
 class HostModel {
 public:
-    // from and to: the window's ends, as written and as parsed.
-    HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to);
+    // from and to: the window's ends, as parsed.
+    HostModel(std::string name, Millis from, Millis to);
 
-    // An event at a time; timeText is the time as written.
-    void add(Millis time, const char* timeText, Event event);
+    // An event at a time, as parsed.
+    void add(Millis time, Event event);
     // A record line that shows no event (the CSV form writes those too).
     void addOther() { ++figures_.records; }
     void setForm(const char* form) { figures_.form = form; }
@@ -83,12 +93,12 @@ private:
     enum class Status { UNKNOWN, UP, DOWN };
 
     void advance(Millis time);
-    Moment now(const char* timeText) const;
+    Moment now() const { return {last_, at_}; }
     void countIn(Bins& bins);
-    void onHostDown(const char* timeText);
-    void onHostUp(const char* timeText);
-    void onLinkDown(const char* timeText);
-    void onLinkUp(const char* timeText);
+    void onHostDown();
+    void onHostUp();
+    void onLinkDown();
+    void onLinkUp();
     void onPoll();
 
     HostFigures figures_;
@@ -98,6 +108,7 @@ private:
     Status status_ = Status::UNKNOWN;
     bool linkDown_ = false;
     Millis lastPollAt_ = 0;
+    DayLedger days_;
 };
 
 }  // namespace kvreport

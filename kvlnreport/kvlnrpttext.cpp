@@ -1,8 +1,9 @@
 #include "kvlnrpttext.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
+
+#include "kvlnrptlisted.h"
+#include "kvlnrptpercent.h"
 
 namespace kvreport {
 
@@ -57,14 +58,19 @@ std::string outageTable(const HostFigures& host) {
     if (host.outages.empty()) {
         return "  no outage\n";
     }
-    const std::size_t numberWidth = std::max<std::size_t>(std::to_string(host.outages.size()).size(), 1);
-    std::string text = "  " + padded("#", numberWidth) + "  " + padded("start", kDateTimeLength) + "  " +
-                       padded("end", kDateTimeLength) + "  " + padded("duration", 12) + "  ended\n";
-    std::size_t number = 0;
-    for (const Period& outage : host.outages) {
-        const std::string index = std::to_string(++number);
-        text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text + "  " +
-                outage.end.text + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
+    std::string text;
+    if (listsTheLongest(host.outages)) {
+        text += "  the " + std::to_string(kListedOutages) + " longest of " + std::to_string(host.outages.size()) +
+                " outages, longest first (every outage: --csv FILE or --json FILE)\n";
+    }
+    const std::size_t numberWidth = std::to_string(host.outages.size()).size();
+    text += "  " + padded("#", numberWidth) + "  " + padded("start", kDateTimeLength) + "  " +
+            padded("end", kDateTimeLength) + "  " + padded("duration", 12) + "  ended\n";
+    for (const std::size_t listed : listedOutages(host.outages)) {
+        const Period& outage = host.outages[listed];
+        const std::string index = std::to_string(listed + 1);
+        text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text() + "  " +
+                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
                 "\n";
     }
     return text;
@@ -98,21 +104,13 @@ std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& h
     return ranked;
 }
 
-std::string availabilityText(const HostFigures& host) {
-    const std::optional<double> availability = host.availability();
-    if (!availability) {
-        return "unknown";
-    }
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f %%", *availability);
-    return text;
-}
+std::string availabilityText(const HostFigures& host) { return availabilityText(host.up, host.observed()); }
 
 std::string endedText(const Period& period) { return period.ongoing ? "ongoing" : "UP"; }
 
 std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
     return {
-        {"window", host.from.text + " to " + host.to.text + ", " + formatDuration(host.span)},
+        {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span)},
         {"observed", observedText(host)},
         {"availability", availabilityText(host)},
         {"outages", outagesText(host)},

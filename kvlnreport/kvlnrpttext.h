@@ -1,5 +1,6 @@
 // The readable summary on standard output: with several hosts first their
-// ranking by down time, then per host its figures and its outage table.
+// ranking by down time, then per host its figures and its outages (the
+// longest of them when there are many).
 #ifndef KVLNRPTTEXT_H
 #define KVLNRPTTEXT_H
 
@@ -14,7 +15,7 @@ namespace kvreport {
 // The hosts by down time, worst first; equal ones keep their input order.
 std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts);
 
-// "98.32 %", or "unknown" when nothing was observed.
+// "98.32 %", rounded down, or "unknown" when nothing was observed.
 std::string availabilityText(const HostFigures& host);
 
 // How an outage or link-down period ended: "UP", or "ongoing".

@@ -42,11 +42,11 @@ struct ModelCase {
 
 Millis at(const char* time) { return *kvreport::parseDateTime(time, std::strlen(time)); }
 
-std::string periodsText(const std::vector<kvreport::Period>& periods) {
+std::string periodsText(const kvreport::Periods& periods) {
     std::string text;
     for (const kvreport::Period& period : periods) {
         text +=
-            " " + period.start.text.substr(11) + "-" + period.end.text.substr(11) + (period.ongoing ? " ongoing" : "");
+            " " + period.start.text().substr(11) + "-" + period.end.text().substr(11) + (period.ongoing ? " ongoing" : "");
     }
     return "[" + (text.empty() ? "" : text.substr(1)) + "]";
 }
@@ -62,9 +62,9 @@ std::string figuresText(const HostFigures& f) {
 }
 
 HostFigures run(const ModelCase& c) {
-    HostModel model("h", c.from, at(c.from), c.to, at(c.to));
+    HostModel model("h", at(c.from), at(c.to));
     for (const Step& step : c.steps) {
-        model.add(at(step.time), step.time, step.event);
+        model.add(at(step.time), step.event);
     }
     return model.finish();
 }
@@ -107,7 +107,7 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
           {"2026/12/01 08:40:00:000", U},
           {"2026/12/01 08:50:00:000", D},
           {"2026/12/01 08:50:00:100", U}},
-         "00:00:00.000/00:29:59.900/00:30:00.100 50.00 % outages [08:10:00:000-08:40:00:000 "
+         "00:00:00.000/00:29:59.900/00:30:00.100 49.99 % outages [08:10:00:000-08:40:00:000 "
          "08:50:00:000-08:50:00:100] mttr 00:15:00.050 polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
         {"UP without DOWN ends nothing",
          kFrom,
@@ -165,11 +165,11 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
           {"2026/12/01 08:50:00:000", LD}},
          "01:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 01:00:00.000 "
          "link 2 00:30:00.000 ar 1 steps 0"},
-        {"availability is rounded to two decimals",
+        {"availability is rounded down to two decimals",
          kFrom,
          kTo,
          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:40:00:000", D}},
-         "00:00:00.000/00:40:00.000/00:20:00.000 66.67 % outages [08:40:00:000-09:00:00:000 ongoing] mttr - "
+         "00:00:00.000/00:40:00.000/00:20:00.000 66.66 % outages [08:40:00:000-09:00:00:000 ongoing] mttr - "
          "polls 0 gap 01:00:00.000 link 0 00:00:00.000 ar 0 steps 0"},
     };
     for (const ModelCase& c : cases) {
@@ -177,13 +177,71 @@ TEST(ReportModelTest, EventSequencesGiveTheirFigures) {
     }
 }
 
+// Per day: "date up/down/unknown outages", days apart by "|".
+std::string daysText(const HostFigures& f) {
+    std::string text;
+    for (std::size_t i = 0; i < f.days.days.size(); ++i) {
+        const kvreport::DayFigures& day = f.days.days[i];
+        text += (i > 0 ? "|" : "") + kvreport::formatDateTime(f.days.firstDay + Millis(i) * kvreport::kDay).substr(5, 5) +
+                " " + formatDuration(day.up) + "/" + formatDuration(day.down) + "/" + formatDuration(day.unknown) + " " +
+                std::to_string(day.outages);
+    }
+    return text;
+}
+
+// The time of each kind falls on the calendar days it passed on, whole days
+// and parts alike; windows too short or too long for a row keep no day.
+TEST(ReportModelTest, EachKindOfTimeFallsOnItsDays) {
+    const ModelCase cases[] = {
+        {"an outage over two midnights",
+         "2026/12/01 12:00:00:000",
+         "2026/12/04 06:00:00:000",
+         {{"2026/12/01 18:00:00:000", U}, {"2026/12/02 23:00:00:000", D}, {"2026/12/04 01:00:00:000", U}},
+         "12/01 06:00:00.000/00:00:00.000/06:00:00.000 0|12/02 23:00:00.000/01:00:00.000/00:00:00.000 1|"
+         "12/03 00:00:00.000/1d 00:00:00.000/00:00:00.000 0|12/04 05:00:00.000/01:00:00.000/00:00:00.000 0"},
+        {"every outage counts on the day it began",
+         "2026/12/01 00:00:00:000",
+         "2026/12/03 00:00:00:000",
+         {{"2026/12/01 01:00:00:000", D},
+          {"2026/12/01 02:00:00:000", U},
+          {"2026/12/01 03:00:00:000", D},
+          {"2026/12/01 03:00:00:000", D},
+          {"2026/12/02 00:00:00:000", U},
+          {"2026/12/02 23:59:59:999", D}},
+         "12/01 01:00:00.000/22:00:00.000/01:00:00.000 2|12/02 23:59:59.999/00:00:00.001/00:00:00.000 1|"
+         "12/03 00:00:00.000/00:00:00.000/00:00:00.000 0"},
+        {"time stepped back onto an earlier day counts there again",
+         "2026/12/01 00:00:00:000",
+         "2026/12/03 00:00:00:000",
+         {{"2026/12/01 00:00:00:000", U}, {"2026/12/02 12:00:00:000", D}, {"2026/12/01 23:00:00:000", P}},
+         "12/01 1d 00:00:00.000/01:00:00.000/00:00:00.000 0|12/02 12:00:00.000/1d 00:00:00.000/00:00:00.000 1|"
+         "12/03 00:00:00.000/00:00:00.000/00:00:00.000 0"},
+    };
+    for (const ModelCase& c : cases) {
+        EXPECT_EQ(daysText(run(c)), c.figures) << c.name;
+    }
+    const struct {
+        const char* from;
+        const char* to;
+        std::size_t days;
+    } windows[] = {
+        {"2026/12/01 00:00:00:000", "2026/12/02 23:59:59:999", 0},
+        {"2026/12/01 00:00:00:000", "2026/12/03 00:00:00:000", 3},
+        {"2016/12/01 00:00:00:000", "2026/12/08 23:59:59:999", 3660},
+        {"2016/12/01 00:00:00:000", "2026/12/09 00:00:00:000", 0},
+    };
+    for (const auto& w : windows) {
+        EXPECT_EQ(run({"", w.from, w.to, {}, ""}).days.days.size(), w.days) << w.from << " to " << w.to;
+    }
+}
+
 // Ten thousand years forward and back, again and again: the running clock
 // stops at its limit instead of overflowing, and the times still add up.
 TEST(ReportModelTest, AClockSteppingBetweenFarYearsStaysInRange) {
     const char* const times[] = {"0001/01/01 00:00:00:000", "9999/12/31 23:59:59:999"};
-    HostModel model("h", times[0], at(times[0]), times[1], at(times[1]));
+    HostModel model("h", at(times[0]), at(times[1]));
     for (int i = 0; i < 40000; ++i) {
-        model.add(at(times[i % 2]), times[i % 2], i % 3 == 0 ? D : U);
+        model.add(at(times[i % 2]), i % 3 == 0 ? D : U);
     }
     const HostFigures figures = model.finish();
     EXPECT_EQ(figures.unknown + figures.up + figures.down, figures.span);

@@ -65,7 +65,7 @@ const char kJson[] = R"json({"hosts": [
   "window": {"from": {"time": "2026/12/01 08:00:00:000", "at_ms": 0},
              "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000},
   "records": 9, "events": 9, "unknown_ms": 2000, "observed_ms": 58000, "up_ms": 32500, "down_ms": 25500,
-  "availability_percent": 56.03,
+  "availability_percent": 56.03448275862069,
   "outages": {"count": 2, "longest_ms": 20500, "mean_time_to_recover_ms": 20500, "list": [
     {"start": {"time": "2026/12/01 08:00:11:000", "at_ms": 11000},
      "end": {"time": "2026/12/01 08:00:31:500", "at_ms": 31500}, "duration_ms": 20500, "ended": "UP"},
