@@ -53,7 +53,12 @@ enum FilterPiece : std::size_t {
 enum ProfilePiece : std::size_t { PROFILE_PIECE_SECTION, PROFILE_PIECE_KEY, PROFILE_PIECE_FILE, PROFILE_PIECES };
 
 // The report target's first byte: how many input files and which outputs.
-enum ReportControl : unsigned char { REPORT_TWO_FILES = 0x01, REPORT_HTML = 0x02, REPORT_JSON = 0x04 };
+enum ReportControl : unsigned char {
+    REPORT_TWO_FILES = 0x01,
+    REPORT_HTML = 0x02,
+    REPORT_JSON = 0x04,
+    REPORT_CSV = 0x08
+};
 
 // The pieces of the report target's input after its first byte: the first
 // file, then the second (used with REPORT_TWO_FILES).

@@ -175,8 +175,8 @@ std::vector<Seed> reportSeeds() {
         "2026/12/01 08:00:00:000,0,0,0,kvpinger,0,0x0,2,5,ICMP: x,\n";
     return {
         {"msg", reportInput(REPORT_HTML | REPORT_JSON, kMsgForm, "")},
-        {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON, kCsvForm, kMsgForm)},
-        {"all-columns", reportInput(REPORT_JSON, columns, "")},
+        {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON | REPORT_CSV, kCsvForm, kMsgForm)},
+        {"all-columns", reportInput(REPORT_JSON | REPORT_CSV, columns, "")},
         {"header-only", reportInput(REPORT_TWO_FILES | REPORT_HTML, std::string(kMsgForm).substr(0, 168), "")},
     };
 }

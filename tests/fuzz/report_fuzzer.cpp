@@ -1,12 +1,14 @@
 // Any bytes as one or two kvlnscan output files, reported by kvlnreport with
-// or without the page and the JSON. First byte: ReportControl. Then the
-// first file and, with REPORT_TWO_FILES, the second, cut at kPieceSeparator.
+// or without the page, the JSON and the CSV. First byte: ReportControl. Then
+// the first file and, with REPORT_TWO_FILES, the second, cut at
+// kPieceSeparator.
 //
 // A run ends with status 0 or 1, never a crash. On 1 the message is one line
 // naming kvlnreport and the run leaves no file in the directory but its
 // inputs. On 0 every output file asked for is there, the JSON parses with one
 // host per input, and each host's time adds up: the unknown, up and down
-// times make its span, and its outages make its down time.
+// times make its span, and its outages make its down time. The CSV is its
+// header and a CR LF line per outage, as many as the JSON lists.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -42,11 +44,28 @@ void checkHost(const nlohmann::json& host) {
     }
 }
 
+// The outages' rows in the CSV; the input files' names need no quotes.
+std::size_t csvRows(const std::string& csv) {
+    if (csv.rfind("host,start,end,duration_ms,ended\r\n", 0) != 0 || csv.back() != '\n') {
+        fail(kTarget, "the CSV is missing its header or cut");
+    }
+    std::size_t rows = 0;
+    for (const std::string& line : kvfuzz::lines(csv)) {
+        if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
+            fail(kTarget, "a CSV line that does not end in CR LF");
+        }
+        ++rows;
+    }
+    return rows - 1;
+}
+
 void checkSuccess(const kvtest::TempDir& dir, unsigned char control, std::size_t inputs) {
     if ((control & kvfuzz::REPORT_HTML) != 0 &&
         kvtest::readFile(dir.path() + "/report.html").rfind("</html>\n") == std::string::npos) {
         fail(kTarget, "the page is missing or cut");
     }
+    const std::size_t rows =
+        (control & kvfuzz::REPORT_CSV) != 0 ? csvRows(kvtest::readFile(dir.path() + "/report.csv")) : 0;
     if ((control & kvfuzz::REPORT_JSON) == 0) {
         return;
     }
@@ -54,8 +73,13 @@ void checkSuccess(const kvtest::TempDir& dir, unsigned char control, std::size_t
     if (report.at("hosts").size() != inputs) {
         fail(kTarget, "the JSON holds another number of hosts than inputs");
     }
+    std::size_t outages = 0;
     for (const auto& host : report.at("hosts")) {
         checkHost(host);
+        outages += host.at("outages").at("list").size();
+    }
+    if ((control & kvfuzz::REPORT_CSV) != 0 && rows != outages) {
+        fail(kTarget, "the CSV holds another number of outages than the JSON");
     }
 }
 
@@ -87,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((control & kvfuzz::REPORT_JSON) != 0) {
         arguments.insert(arguments.begin(), {"--json", dir.path() + "/report.json"});
+    }
+    if ((control & kvfuzz::REPORT_CSV) != 0) {
+        arguments.insert(arguments.begin(), {"--csv", dir.path() + "/report.csv"});
     }
     std::ostringstream out, err;
     const int status = kvreport::runReport(arguments, out, err);

@@ -130,6 +130,12 @@ for command in kvlnscan kvlnreport kvtracegen; do
         fail "the completion file of $command does not define its completion"
 done
 
+# kvlnreport's completion offers every long option its usage names.
+options=$("$prefix/kvlnreport" --help | grep -o -- '--[a-z]*' | sort -u | tr '\n' ' ')
+offered=$(bash -c ". '$prefix/share/bash-completion/completions/kvlnreport'
+    COMP_WORDS=(kvlnreport --); COMP_CWORD=1; _kvlnreport; printf '%s\n' \"\${COMPREPLY[@]}\"" | sort -u | tr '\n' ' ')
+[ "$offered" = "$options" ] || fail "kvlnreport's completion offers '$offered', its usage names '$options'"
+
 if [ "$failures" -ne 0 ]; then
     echo "install_test: $failures check(s) failed" >&2
     exit 1
