@@ -64,11 +64,9 @@ void HostModel::advance(Millis time) {
     } else {
         const Millis elapsed = std::min(time - last_, kClockLimit - at_);
         at_ += elapsed;
-        (status_ == Status::UP ? figures_.up : status_ == Status::DOWN ? figures_.down : figures_.unknown) += elapsed;
-        days_.add(last_, last_ + elapsed,
-                  status_ == Status::UP     ? &DayFigures::up
-                  : status_ == Status::DOWN ? &DayFigures::down
-                                            : &DayFigures::unknown);
+        const bool up = status_ == Status::UP, down = status_ == Status::DOWN;
+        (up ? figures_.up : down ? figures_.down : figures_.unknown) += elapsed;
+        days_.add(last_, last_ + elapsed, up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
     }
     last_ = time;
 }
