@@ -18,8 +18,7 @@ std::string dateOf(Millis dayStart) { return formatDateTime(dayStart).substr(0, 
 std::string monthOf(Millis dayStart) { return formatDateTime(dayStart).substr(0, 7); }
 
 std::string cell(Millis dayStart, const DayFigures& day) {
-    return "<span class=\"day " + std::string(dayClass(day)) + "\" title=\"" + dayTitle(dayStart, day) +
-           "\"></span>";
+    return "<span class=\"day " + std::string(dayClass(day)) + "\" title=\"" + dayTitle(dayStart, day) + "\"></span>";
 }
 
 }  // namespace
@@ -29,7 +28,10 @@ const char* dayClass(const DayFigures& day) {
         return "day-unknown";
     }
     const std::int64_t hundredths = hundredthsRoundedDown(day.up, day.observed());
-    return hundredths == 10000 ? "day-full" : hundredths >= 9900 ? "day-high" : hundredths >= 9000 ? "day-mid" : "day-low";
+    return hundredths == 10000  ? "day-full"
+           : hundredths >= 9900 ? "day-high"
+           : hundredths >= 9000 ? "day-mid"
+                                : "day-low";
 }
 
 std::string dayTitle(Millis dayStart, const DayFigures& day) {
@@ -57,8 +59,8 @@ std::string dayRow(const HostFigures& host) {
         const Millis dayStart = host.days.firstDay + static_cast<Millis>(i) * kDay;
         if (monthOf(dayStart) != month) {
             month = monthOf(dayStart);
-            html += std::string(i > 0 ? "</span>\n" : "\n") + "<span class=\"month\"><span class=\"month-name\">" + month +
-                    "</span>";
+            html += std::string(i > 0 ? "</span>\n" : "\n") + "<span class=\"month\"><span class=\"month-name\">" +
+                    month + "</span>";
         }
         html += cell(dayStart, host.days.days[i]);
     }

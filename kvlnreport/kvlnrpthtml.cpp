@@ -135,9 +135,8 @@ private:
                       const char* label = nullptr) const {
         const double left = x(from), width = x(to) - left;
         std::string text = "<g class=\"" + std::string(cssClass) + "-shape\"><rect class=\"" + cssClass + "\" x=\"" +
-                           fine(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + fine(width) +
-                           "\" height=\"" + number(lane.height) + "\"><title>" + escapeHtml(tooltip) +
-                           "</title></rect>";
+                           fine(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + fine(width) + "\" height=\"" +
+                           number(lane.height) + "\"><title>" + escapeHtml(tooltip) + "</title></rect>";
         if (label != nullptr && width >= kLabelMinWidth) {
             text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + number(left + 3) +
                     "\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
@@ -155,9 +154,9 @@ private:
             return std::string(what) + " " + std::to_string(run.first + 1) + ": " + first.start.text() + " to " +
                    first.end.text() + ongoing + ", " + formatDuration(run.total);
         }
-        return std::string(many) + " " + std::to_string(run.first + 1) + " to " + std::to_string(run.first + run.count) +
-               ": " + std::to_string(run.count) + " " + many + " from " + first.start.text() + " to " +
-               last.end.text() + ongoing + ", " + formatDuration(run.total) + " in all";
+        return std::string(many) + " " + std::to_string(run.first + 1) + " to " +
+               std::to_string(run.first + run.count) + ": " + std::to_string(run.count) + " " + many + " from " +
+               first.start.text() + " to " + last.end.text() + ongoing + ", " + formatDuration(run.total) + " in all";
     }
 
     // One shape per run of periods (kvlnrptruns.h).

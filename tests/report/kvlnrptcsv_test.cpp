@@ -13,14 +13,10 @@ using kvreport::Millis;
 
 TEST(ReportCsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
     const std::pair<std::string, std::string> cases[] = {
-        {"web01.txt", "web01.txt"},
-        {"", ""},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"\"", "\"\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"cr\r", "\"cr\r\""},
-        {"caf\xe9 'x' ;", "caf\xe9 'x' ;"},
+        {"web01.txt", "web01.txt"}, {"", ""},
+        {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},         {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},       {"caf\xe9 'x' ;", "caf\xe9 'x' ;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kvreport::csvField(c.first), c.second) << c.first;

@@ -45,8 +45,8 @@ Millis at(const char* time) { return *kvreport::parseDateTime(time, std::strlen(
 std::string periodsText(const kvreport::Periods& periods) {
     std::string text;
     for (const kvreport::Period& period : periods) {
-        text +=
-            " " + period.start.text().substr(11) + "-" + period.end.text().substr(11) + (period.ongoing ? " ongoing" : "");
+        text += " " + period.start.text().substr(11) + "-" + period.end.text().substr(11) +
+                (period.ongoing ? " ongoing" : "");
     }
     return "[" + (text.empty() ? "" : text.substr(1)) + "]";
 }
@@ -182,8 +182,9 @@ std::string daysText(const HostFigures& f) {
     std::string text;
     for (std::size_t i = 0; i < f.days.days.size(); ++i) {
         const kvreport::DayFigures& day = f.days.days[i];
-        text += (i > 0 ? "|" : "") + kvreport::formatDateTime(f.days.firstDay + Millis(i) * kvreport::kDay).substr(5, 5) +
-                " " + formatDuration(day.up) + "/" + formatDuration(day.down) + "/" + formatDuration(day.unknown) + " " +
+        text += (i > 0 ? "|" : "") +
+                kvreport::formatDateTime(f.days.firstDay + Millis(i) * kvreport::kDay).substr(5, 5) + " " +
+                formatDuration(day.up) + "/" + formatDuration(day.down) + "/" + formatDuration(day.unknown) + " " +
                 std::to_string(day.outages);
     }
     return text;

@@ -112,8 +112,10 @@ void checkDays(const std::string& page, const Json& host) {
             << title;
         down += millis(duration);
         outages += began;
-        const char* expected = percent == 100 ? "day-full" : percent >= 99 ? "day-high" : percent >= 90 ? "day-mid"
-                                                                                                  : "day-low";
+        const char* expected = percent == 100  ? "day-full"
+                               : percent >= 99 ? "day-high"
+                               : percent >= 90 ? "day-mid"
+                                               : "day-low";
         EXPECT_EQ(attribute(cell, "class"), std::string("day ") + expected) << title;
     }
     EXPECT_EQ(down, host["down_ms"].get<long long>());
@@ -147,7 +149,7 @@ void checkListed(const std::string& page, const std::string& summary, const Json
         cell = page.find('>', cell) + 1;
         onPage.push_back(millis(page.substr(cell, page.find('<', cell) - cell)));
     }
-    for (const std::string& line : kvtest::lines(summary.substr(summary.find("  #  "))) ) {
+    for (const std::string& line : kvtest::lines(summary.substr(summary.find("  #  ")))) {
         if (line.find("  UP") != std::string::npos || line.find("  ongoing") != std::string::npos) {
             inSummary.push_back(millis(line.substr(line.rfind('.') - 8, 12)));
         }
