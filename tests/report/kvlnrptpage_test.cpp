@@ -142,7 +142,7 @@ TEST(ReportDayRowTest, ADayIsColouredByItsAvailabilityAndTellsItsFigures) {
         {{0, 99, 1, 1}, "day-high", "2026/12/01: availability 99.00 %, down 00:00:00.001, 1 outage began"},
         {{0, 989, 11, 2}, "day-mid", "2026/12/01: availability 98.90 %, down 00:00:00.011, 2 outages began"},
         {{0, 9, 1, 1}, "day-mid", "2026/12/01: availability 90.00 %, down 00:00:00.001, 1 outage began"},
-        {{12 * 3600000, 0, 12 * 3600000, 1},
+        {{kDay / 2, 0, kDay / 2, 1},
          "day-low",
          "2026/12/01: availability 0.00 %, down 12:00:00.000, 1 outage began, status unknown 12:00:00.000"},
         {{kDay, 0, 0, 0},
