@@ -1,8 +1,5 @@
 #include "kvlnrptargs.h"
 
-#include <iterator>
-#include <utility>
-
 namespace kvreport {
 
 const char kUsage[] =
@@ -49,15 +46,6 @@ void setOnce(std::string& target, const std::string& option, const std::string& 
 void checkConsistency(const CommandLine& line) {
     if (line.inputs.empty()) {
         throw UsageError("no input file given");
-    }
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--html", &line.html}, {"--json", &line.json}, {"--csv", &line.csv}};
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            if (!outputs[i].second->empty() && *outputs[i].second == *outputs[j].second) {
-                throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file");
-            }
-        }
     }
 }
 
