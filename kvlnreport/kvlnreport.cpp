@@ -1,5 +1,6 @@
 #include "kvlnreport.h"
 
+#include <optional>
 #include <ostream>
 
 #include "kvlnrptargs.h"
@@ -8,6 +9,7 @@
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrpttext.h"
+#include "kvlnrptzone.h"
 #include "kvversion.h"
 
 namespace kvreport {
@@ -39,12 +41,21 @@ void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts
     replaceFiles(files);
 }
 
-int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
+// The zone of --tz; an unknown name is a usage error.
+std::optional<Zone> zoneOf(const CommandLine& line) {
+    try {
+        return line.tz.empty() ? std::nullopt : std::optional<Zone>(Zone(line.tz));
+    } catch (const ZoneError& error) {
+        throw UsageError(error.what());
+    }
+}
+
+int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
     try {
         checkOutputs(line);
         std::vector<HostFigures> hosts;
         for (const std::string& input : line.inputs) {
-            hosts.push_back(readHostFile(input));
+            hosts.push_back(readHostFile(input, zone));
         }
         writeOutputs(line, hosts);
         if (!(out << summaryText(hosts) << std::flush)) {
@@ -64,8 +75,12 @@ int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CommandLine line;
+    std::optional<Zone> zone;
     try {
         line = parseCommandLine(arguments);
+        if (!line.help && !line.version) {
+            zone = zoneOf(line);
+        }
     } catch (const UsageError& error) {
         err << kProgram << ": " << error.what() << "\n" << kUsage;
         return kExitUsage;
@@ -78,7 +93,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, out, err);
+    return report(line, zone ? &*zone : nullptr, out, err);
 }
 
 }  // namespace kvreport

@@ -1,0 +1,57 @@
+// A time zone of the system's zone database (the files of tzdata, read by
+// the date library): turns the monitor's local times into instants and back
+// by the zone's rules, daylight saving included.
+#ifndef KVLNRPTZONE_H
+#define KVLNRPTZONE_H
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "kvlnrpttime.h"
+
+namespace date {
+class time_zone;
+}
+
+namespace kvreport {
+
+// what() says which name was not found and what a name looks like.
+class ZoneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a zone's offset from UTC changes: at an instant, from one offset to
+// another (local time = instant + offset).
+struct ZoneChange {
+    Millis at;
+    Millis offsetBefore, offsetAfter;
+};
+
+class Zone {
+public:
+    // An IANA name such as "Europe/Berlin"; ZoneError when the database has
+    // no zone of that name.
+    explicit Zone(const std::string& name);
+
+    const std::string& name() const { return name_; }
+    // The instants a local time stands for: one, or two in an hour that the
+    // clocks repeat; nothing for a time that they skip.
+    std::optional<LocalTime> resolve(Millis local) const;
+    // For a local time that the clocks skip: the local times they jump from
+    // and to.
+    std::pair<Millis, Millis> skipAround(Millis local) const;
+    // The first change of the offset after an instant, up to and including
+    // until; nothing when the offset stays.
+    std::optional<ZoneChange> nextChange(Millis after, Millis until) const;
+
+private:
+    std::string name_;
+    const date::time_zone* zone_;
+};
+
+}  // namespace kvreport
+
+#endif
