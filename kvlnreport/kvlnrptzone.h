@@ -1,9 +1,10 @@
 // A time zone of the system's zone database (the files of tzdata, read by
-// the date library): turns the monitor's local times into instants and back
-// by the zone's rules, daylight saving included.
+// the date library): turns the monitor's local times into instants by the
+// zone's rules, daylight saving included, and tells where its offset changes.
 #ifndef KVLNRPTZONE_H
 #define KVLNRPTZONE_H
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,12 @@
 #include "kvlnrpttime.h"
 
 namespace date {
+class time_zone;
+struct local_info;
+struct sys_info;
+}  // namespace date
+
+namespace Posix {
 class time_zone;
 }
 
@@ -48,8 +55,15 @@ public:
     std::optional<ZoneChange> nextChange(Millis after, Millis until) const;
 
 private:
+    void readRule();
+    date::local_info localInfo(Millis local) const;
+    date::sys_info instantInfo(Millis instant) const;
+
     std::string name_;
     const date::time_zone* zone_;
+    // The rule after the last explicit change, which is at ruleFrom_.
+    std::shared_ptr<const Posix::time_zone> rule_;
+    Millis ruleFrom_ = 0;
 };
 
 }  // namespace kvreport

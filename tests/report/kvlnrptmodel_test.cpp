@@ -291,6 +291,14 @@ TEST(ReportModelTest, DaylightSavingChangesByTheZonesRules) {
           "00:00:00.000/01:40:00.000/00:20:00.000 83.33 % outages [01:50:00:000-03:10:00:000] mttr 00:20:00.000 "
           "polls 0 gap 02:00:00.000 link 0 00:00:00.000 ar 0 steps 0 span 02:00:00.000 "
           "stretches 00:00:00.000=01:00 zone 01:00:00.000=03:00"}},
+        {"Europe/Berlin",
+         {"the same in 2040, when the zone file gives the rule rather than the change",
+          "2040/10/28 01:00:00:000",
+          "2040/10/28 04:00:00:000",
+          {{"2040/10/28 01:00:00:000", U}, {"2040/10/28 02:30:00:000", D}, {"2040/10/28 02:10:00:000", U}},
+          "00:00:00.000/03:20:00.000/00:40:00.000 83.33 % outages [02:30:00:000-02:10:00:000] mttr 00:40:00.000 "
+          "polls 0 gap 04:00:00.000 link 0 00:00:00.000 ar 0 steps 0 span 04:00:00.000 "
+          "stretches 00:00:00.000=01:00 zone 02:00:00.000=02:00"}},
         {"America/New_York",
          {"an outage across the fall-back",
           "2026/11/01 00:00:00:000",
@@ -337,6 +345,11 @@ TEST(ReportZoneTest, SkippedAndRepeatedTimesAreToldApart) {
         {"America/New_York", "2026/03/08 02:00:00:000", "skips 02:00:00:000-03:00:00:000"},
         {"America/New_York", "2026/11/01 01:59:59:999", "05:59:59:999 06:59:59:999"},
         {"America/New_York", "2026/11/01 00:59:59:999", "04:59:59:999"},
+        // After 2037 the zone files give the rule rather than each change.
+        {"Europe/Berlin", "2040/10/28 02:30:00:000", "00:30:00:000 01:30:00:000"},
+        {"Europe/Berlin", "2040/07/01 12:00:00:000", "10:00:00:000"},
+        {"America/New_York", "2045/03/12 02:30:00:000", "skips 02:00:00:000-03:00:00:000"},
+        {"America/New_York", "2038/01/01 12:00:00:000", "17:00:00:000"},
     };
     for (const auto& c : cases) {
         const kvreport::Zone zone(c.zone);
