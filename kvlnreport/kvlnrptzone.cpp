@@ -3,6 +3,7 @@
 #include <date/ptz.h>
 #include <date/tz.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,7 @@ void Zone::readRule() {
     ruleFrom_ = millisOf(zone_->get_info(date::sys_days(date::year(9999) / 1 / 1)).begin);
 }
 
-// Local times within a day of the last explicit change are still read from
+// Local times within two days of the last explicit change are still read from
 // the changes, so that the two never disagree about which side of it they are.
 date::local_info Zone::localInfo(Millis local) const {
     return rule_ && local >= ruleFrom_ + 2 * kDay ? rule_->get_info(localOf(local)) : zone_->get_info(localOf(local));
@@ -79,11 +80,31 @@ date::sys_info Zone::instantInfo(Millis instant) const {
     return rule_ && instant >= ruleFrom_ ? rule_->get_info(instantOf(instant)) : zone_->get_info(instantOf(instant));
 }
 
+// The times cached as of one offset come from the explicit changes or from
+// the rule, never from both.
+void Zone::keepToOneSource(Millis local) const {
+    const Millis ruleStart = ruleFrom_ + 2 * kDay;
+    if (rule_ && local < ruleStart) {
+        uniqueTo_ = std::min(uniqueTo_, ruleStart);
+    } else if (rule_) {
+        uniqueFrom_ = std::max(uniqueFrom_, ruleStart);
+    }
+}
+
+// An offset's local times more than a day from its ends belong to it alone:
+// no zone changes its offset by more than a day.
 std::optional<LocalTime> Zone::resolve(Millis local) const {
+    if (local >= uniqueFrom_ && local < uniqueTo_) {
+        return LocalTime(local, local - uniqueOffset_, local - uniqueOffset_);
+    }
     const date::local_info info = localInfo(local);
     switch (info.result) {
     case date::local_info::unique:
-        return LocalTime(local, local - millisOf(info.first.offset), local - millisOf(info.first.offset));
+        uniqueOffset_ = millisOf(info.first.offset);
+        uniqueFrom_ = millisOf(info.first.begin) + uniqueOffset_ + kDay;
+        uniqueTo_ = millisOf(info.first.end) + uniqueOffset_ - kDay;
+        keepToOneSource(local);
+        return LocalTime(local, local - uniqueOffset_, local - uniqueOffset_);
     case date::local_info::ambiguous:
         return LocalTime(local, local - millisOf(info.first.offset), local - millisOf(info.second.offset));
     default:
@@ -98,7 +119,14 @@ std::pair<Millis, Millis> Zone::skipAround(Millis local) const {
 }
 
 std::optional<ZoneChange> Zone::nextChange(Millis after, Millis until) const {
+    if (after >= steadyFrom_ && until < steadyTo_) {
+        return std::nullopt;
+    }
     date::sys_info info = instantInfo(after);
+    // What the rule says holds from its start on (the explicit changes end
+    // there on their own).
+    steadyFrom_ = rule_ && after >= ruleFrom_ ? std::max(millisOf(info.begin), ruleFrom_) : millisOf(info.begin);
+    steadyTo_ = millisOf(info.end);
     while (millisOf(info.end) <= until) {
         const date::sys_info next = instantInfo(millisOf(info.end));
         if (next.offset != info.offset) {

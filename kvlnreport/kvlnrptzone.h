@@ -57,6 +57,7 @@ public:
 private:
     void readRule();
     date::local_info localInfo(Millis local) const;
+    void keepToOneSource(Millis local) const;
     date::sys_info instantInfo(Millis instant) const;
 
     std::string name_;
@@ -64,6 +65,12 @@ private:
     // The rule after the last explicit change, which is at ruleFrom_.
     std::shared_ptr<const Posix::time_zone> rule_;
     Millis ruleFrom_ = 0;
+    // Most times fall where the last one did: the local times that are
+    // certainly of one offset around the last one resolved, and the instants
+    // of one offset around the last one asked about. (A zone is used by one
+    // thread at a time.)
+    mutable Millis uniqueFrom_ = 0, uniqueTo_ = 0, uniqueOffset_ = 0;
+    mutable Millis steadyFrom_ = 0, steadyTo_ = 0;
 };
 
 }  // namespace kvreport

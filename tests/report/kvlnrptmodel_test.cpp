@@ -346,13 +346,16 @@ TEST(ReportZoneTest, SkippedAndRepeatedTimesAreToldApart) {
         {"America/New_York", "2026/11/01 01:59:59:999", "05:59:59:999 06:59:59:999"},
         {"America/New_York", "2026/11/01 00:59:59:999", "04:59:59:999"},
         // After 2037 the zone files give the rule rather than each change.
+        {"Europe/Berlin", "2037/10/26 12:00:00:000", "11:00:00:000"},
         {"Europe/Berlin", "2040/10/28 02:30:00:000", "00:30:00:000 01:30:00:000"},
         {"Europe/Berlin", "2040/07/01 12:00:00:000", "10:00:00:000"},
         {"America/New_York", "2045/03/12 02:30:00:000", "skips 02:00:00:000-03:00:00:000"},
         {"America/New_York", "2038/01/01 12:00:00:000", "17:00:00:000"},
     };
+    // One zone for all, so that no answer comes from what was asked before.
+    const kvreport::Zone berlin("Europe/Berlin"), newYork("America/New_York");
     for (const auto& c : cases) {
-        const kvreport::Zone zone(c.zone);
+        const kvreport::Zone& zone = std::string(c.zone) == "Europe/Berlin" ? berlin : newYork;
         const std::optional<kvreport::LocalTime> time = zone.resolve(at(c.time));
         std::string text;
         if (!time) {
