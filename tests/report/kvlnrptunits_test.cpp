@@ -106,7 +106,7 @@ TEST(ReportAxisTest, EachStretchIsLabelledFromItsOwnTimesAndEachStartIsMarked) {
 // there are labels to read.
 TEST(ReportAxisTest, LabelsLieInsideTheDrawingAndApart) {
     const Millis spans[] = {7 * kSecond, 59 * kSecond, 10 * kMinute, 61 * kMinute, 23 * kHour,
-                            kDay + 1,    6 * kDay,     29 * kDay,    400 * kDay,   20 * 365 * kDay};
+                            kDay + 1,    6 * kDay,     29 * kDay,    400 * kDay,   7305 * kDay};
     const char* const starts[] = {"2026/12/01 00:00:00:000", "2026/12/01 23:59:59:999", "2026/12/31 08:07:13:250"};
     for (const Millis span : spans) {
         for (const char* start : starts) {
