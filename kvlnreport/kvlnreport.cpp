@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
 #include "kvlnrpttext.h"
+#include "kvlnrptzone.h"
 #include "kvversion.h"
 
 namespace kvreport {
@@ -88,12 +90,21 @@ void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts
     replaceFiles(files);
 }
 
-int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
+// The zone of --tz; an unknown name is a usage error.
+std::optional<Zone> zoneOf(const CommandLine& line) {
+    try {
+        return line.tz.empty() ? std::nullopt : std::optional<Zone>(Zone(line.tz));
+    } catch (const ZoneError& error) {
+        throw UsageError(error.what());
+    }
+}
+
+int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line);
         std::vector<HostFigures> hosts;
         for (const std::string& input : line.inputs) {
-            hosts.push_back(readHostFile(input));
+            hosts.push_back(readHostFile(input, zone));
         }
         writeOutputs(line, hosts);
         printSummary(out, summaryText(hosts));
@@ -111,9 +122,13 @@ int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CommandLine line;
+    std::optional<Zone> zone;
     try {
         line = parseCommandLine(arguments);
         checkOutputsApart(line);
+        if (!line.help && !line.version) {
+            zone = zoneOf(line);
+        }
     } catch (const UsageError& error) {
         err << kProgram << ": " << error.what() << "\n" << kUsage;
         return kExitUsage;
@@ -126,7 +141,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, out, err);
+    return report(line, zone ? &*zone : nullptr, out, err);
 }
 
 }  // namespace kvreport

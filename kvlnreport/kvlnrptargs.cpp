@@ -3,7 +3,7 @@
 namespace kvreport {
 
 const char kUsage[] =
-    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] OUTPUTFILE...\n"
+    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE] OUTPUTFILE...\n"
     "       kvlnreport --help | --version\n"
     "Reports the availability and outages of hosts from kvlnscan output files,\n"
     "one file a host, in either output form.\n"
@@ -11,6 +11,8 @@ const char kUsage[] =
     "      --html FILE   also write the report as one self-contained HTML page\n"
     "      --json FILE   also write the figures as JSON\n"
     "      --csv FILE    also write every outage as CSV, a row each\n"
+    "      --tz ZONE     the monitor's time zone, e.g. Europe/Berlin: times become\n"
+    "                    instants by its rules, daylight saving included\n"
     "  -h, --help        show this help\n"
     "      --version     show the version\n";
 
@@ -72,6 +74,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             setOnce(line.json, "--json", value);
         } else if (takeValue(arguments, i, "--csv", value)) {
             setOnce(line.csv, "--csv", value);
+        } else if (takeValue(arguments, i, "--tz", value)) {
+            setOnce(line.tz, "--tz", value);
         } else {
             throw UsageError("unknown option '" + argument + "'");
         }

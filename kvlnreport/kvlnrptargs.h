@@ -13,6 +13,7 @@ struct CommandLine {
     std::string html;  // empty: no page
     std::string json;  // empty: no JSON
     std::string csv;   // empty: no CSV
+    std::string tz;    // empty: times taken as written, without a zone
     bool help = false;
     bool version = false;
 };

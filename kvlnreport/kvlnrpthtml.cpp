@@ -56,6 +56,10 @@ svg .poll { stroke: #444; stroke-width: 1; }
 svg .auto-recovery { fill: #c97a00; }
 svg .axis line { stroke: #666; stroke-width: 0.6; }
 svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
+svg .axis .clock-step line, svg .axis .unmarked-steps line { stroke: #9a4a00; stroke-width: 0.8; stroke-dasharray: 3 2; }
+svg .axis .zone-change line { stroke: #4a4a9a; stroke-width: 0.8; stroke-dasharray: 3 2; }
+svg .axis .clock-step text, svg .axis .unmarked-steps text { fill: #9a4a00; }
+svg .axis .zone-change text { fill: #4a4a9a; }
 .legend { font-size: 0.9em; color: #333; margin: 0.2em 0 0.8em; }
 .swatch { display: inline-block; width: 2.2em; height: 0.9em; vertical-align: middle; border: 1px solid #666; margin: 0 0.3em 0 1em; }
 .swatch.up { background: #3d8f4f; }
@@ -108,7 +112,8 @@ std::string fine(double value) {
 
 class Timeline {
 public:
-    explicit Timeline(const HostFigures& host) : host_(host), span_(std::max<Millis>(host.span, 1)) {}
+    explicit Timeline(const HostFigures& host)
+        : host_(host), span_(std::max<Millis>(host.span, 1)), scale_{kLaneLeft, kLaneWidth, host.span} {}
 
     std::string draw() const {
         std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
@@ -119,10 +124,7 @@ public:
     }
 
 private:
-    double x(Millis at) const {
-        return kLaneLeft +
-               kLaneWidth * static_cast<double>(std::clamp<Millis>(at, 0, span_)) / static_cast<double>(span_);
-    }
+    double x(Millis at) const { return scale_.x(at); }
 
     static std::string laneName(const Lane& lane) {
         return "<text class=\"lane-name\" x=\"0\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + lane.name +
@@ -191,12 +193,11 @@ private:
                "</g>\n";
     }
 
-    // Polls and automatic recoveries as they fell into the window's bins.
+    // Polls and automatic recoveries as they fell into the running clock's bins.
     std::string pollLane() const {
         std::string svg = "<g class=\"lane poll-lane\">\n" + laneName(kPollLane);
-        const double binWidth = kLaneWidth / static_cast<double>(kBins);
         for (std::size_t bin = 0; bin < kBins; ++bin) {
-            const double left = kLaneLeft + binWidth * static_cast<double>(bin) + binWidth / 2;
+            const double left = x(host_.binMiddle(bin));
             if (host_.pollBins[bin] > 0) {
                 svg += "<line class=\"poll\" x1=\"" + number(left) + "\" x2=\"" + number(left) + "\" y1=\"" +
                        number(kPollLane.top) + "\" y2=\"" + number(kPollLane.top + kPollLane.height) + "\"><title>" +
@@ -211,21 +212,45 @@ private:
         return svg + "</g>\n";
     }
 
+    // The axis line, a tick and label per round time as written, and at
+    // each clock step or change of zone a thin line across the lanes with
+    // the times before and after it.
     std::string axis() const {
         std::string svg = "<g class=\"axis\">\n<line x1=\"" + number(kLaneLeft) + "\" x2=\"" +
                           number(kLaneLeft + kLaneWidth) + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
                           number(kAxisTop) + "\"/>\n";
-        for (const Tick& tick : axisTicks(host_.from.wall, host_.span)) {
-            const std::string at = number(x(tick.at));
-            svg += "<line x1=\"" + at + "\" x2=\"" + at + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
-                   number(kAxisTop + 5) + "\"/><text x=\"" + at + "\" y=\"" + number(kAxisTop + 17) + "\">" +
-                   escapeHtml(tick.label) + "</text>\n";
+        for (const AxisMark& mark : axisMarks(host_.stretches, scale_, kWidth)) {
+            svg += mark.kind == AxisMark::TICK ? tick(mark) : stretchStart(mark);
         }
         return svg + "</g>\n";
     }
 
+    static std::string axisLine(double at, double top, double bottom) {
+        return "<line x1=\"" + number(at) + "\" x2=\"" + number(at) + "\" y1=\"" + number(top) + "\" y2=\"" +
+               number(bottom) + "\"/>";
+    }
+
+    static std::string axisLabel(const AxisMark& mark) {
+        return mark.label.empty() ? ""
+                                  : "<text x=\"" + number(mark.labelX) + "\" y=\"" + number(kAxisTop + 17) + "\">" +
+                                        escapeHtml(mark.label) + "</text>";
+    }
+
+    static std::string tick(const AxisMark& mark) {
+        return axisLine(mark.x, kAxisTop, kAxisTop + 5) + axisLabel(mark) + "\n";
+    }
+
+    static std::string stretchStart(const AxisMark& mark) {
+        const char* cssClass = mark.kind == AxisMark::CLOCK_STEP    ? "clock-step"
+                               : mark.kind == AxisMark::ZONE_CHANGE ? "zone-change"
+                                                                    : "unmarked-steps";
+        return "<g class=\"" + std::string(cssClass) + "\"><title>" + escapeHtml(mark.title) + "</title>" +
+               axisLine(mark.x, kStatusLane.top, kAxisTop + 7) + axisLabel(mark) + "</g>\n";
+    }
+
     const HostFigures& host_;
     Millis span_;
+    AxisScale scale_;
 };
 
 std::string cell(const std::string& text, const char* cssClass = nullptr) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "kvlnrptzone.h"
+
 namespace kvreport {
 
 namespace {
@@ -136,16 +138,16 @@ private:
 };
 
 struct Window {
-    Millis from = 0, to = 0;
+    LocalTime from = 0, to = 0;
 };
 
 class HostFileReader {
 public:
-    HostFileReader(const std::string& path, int fd) : path_(path), lines_(path, fd) {}
+    HostFileReader(const std::string& path, int fd, const Zone* zone) : path_(path), lines_(path, fd), zone_(zone) {}
 
     HostFigures read() {
         const Window window = readHeader();
-        HostModel model(path_, window.from, window.to);
+        HostModel model(path_, window.from, window.to, zone_);
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
@@ -192,11 +194,25 @@ private:
         return *time;
     }
 
-    Millis headerTime(const char* line, std::size_t length, std::size_t offset) {
+    // A time as written, with the instants it stands for in the zone.
+    LocalTime inZone(Millis written) const {
+        if (zone_ == nullptr) {
+            return written;
+        }
+        const std::optional<LocalTime> time = zone_->resolve(written);
+        if (!time) {
+            const std::pair<Millis, Millis> skip = zone_->skipAround(written);
+            fail("time " + formatDateTime(written) + " does not exist in " + zone_->name() + ": its clocks skip from " +
+                 formatDateTime(skip.first).substr(11, 8) + " to " + formatDateTime(skip.second).substr(11, 8));
+        }
+        return *time;
+    }
+
+    LocalTime headerTime(const char* line, std::size_t length, std::size_t offset) {
         if (!beginsLikeDateTime(line + offset, length - offset)) {
             fail(std::string("malformed header: expected ") + kHeaderShape);
         }
-        return dateTime(line + offset, kDateTimeLength);
+        return inZone(dateTime(line + offset, kDateTimeLength));
     }
 
     Window readHeader() {
@@ -241,7 +257,7 @@ private:
         if (!beginsLikeDateTime(line, fieldLength)) {
             fail("no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\"");
         }
-        const Millis time = dateTime(line, fieldLength);
+        const LocalTime time = inZone(dateTime(line, fieldLength));
         if (comma == nullptr || comma == line + length - 1) {
             fail("no text column: the line holds the date-time alone");
         }
@@ -268,7 +284,7 @@ private:
                rest[width] == '[';
     }
 
-    void readEventLine(HostModel& model, Millis time, const char* rest, std::size_t length, bool cut) {
+    void readEventLine(HostModel& model, const LocalTime& time, const char* rest, std::size_t length, bool cut) {
         const bool closed = length > 0 && rest[length - 1] == ']';
         if (!isEventLine(rest, length) || (!closed && !cut)) {
             fail(
@@ -284,7 +300,7 @@ private:
 
     // The record text is the last column: the converter turns every comma of
     // a text into ".", so no column holds a comma of its own.
-    void readCsvLine(HostModel& model, Millis time, const char* rest, std::size_t length) {
+    void readCsvLine(HostModel& model, const LocalTime& time, const char* rest, std::size_t length) {
         const char* lastComma = static_cast<const char*>(memrchr(rest, ',', length));
         const char* text = lastComma != nullptr ? lastComma + 1 : rest;
         char copy[kMaxLineLength + 1];
@@ -311,11 +327,12 @@ private:
     std::uint64_t lineNumber_ = 0;
     Form form_ = Form::UNKNOWN;
     DateTimeReader times_;
+    const Zone* zone_;
 };
 
 }  // namespace
 
-HostFigures readHostFile(const std::string& path) {
+HostFigures readHostFile(const std::string& path, const Zone* zone) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -324,7 +341,7 @@ HostFigures readHostFile(const std::string& path) {
         throw InputError(path + ": cannot open: " + systemError(errno));
     }
     FileDescriptor file(fd);
-    return HostFileReader(path, file.get()).read();
+    return HostFileReader(path, file.get(), zone).read();
 }
 
 }  // namespace kvreport

@@ -26,8 +26,11 @@ public:
 // The longest line kvlnscan writes, without its line feed.
 constexpr std::size_t kMaxLineLength = 1022;
 
-// The host is named by path, as given.
-HostFigures readHostFile(const std::string& path);
+class Zone;
+
+// The host is named by path, as given. With a zone every time is turned into
+// an instant by its rules, and a time that its clocks skip is refused.
+HostFigures readHostFile(const std::string& path, const Zone* zone = nullptr);
 
 }  // namespace kvreport
 

@@ -100,7 +100,10 @@ void writeHost(JsonWriter& json, const HostFigures& host) {
     json.member("name", host.name);
     json.member("form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form));
     json.member("piece", host.piece);
-    json.member("window", {{"from", moment(host.from)}, {"to", moment(host.to)}, {"duration_ms", host.span}});
+    json.member("window", {{"from", moment(host.from)},
+                           {"to", moment(host.to)},
+                           {"duration_ms", host.span},
+                           {"zone", host.zone.empty() ? ordered_json(nullptr) : ordered_json(host.zone)}});
     json.member("records", host.records);
     json.member("events", host.events);
     json.member("unknown_ms", host.unknown);

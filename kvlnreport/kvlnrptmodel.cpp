@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "kvlnrptzone.h"
+
 namespace kvreport {
 
 namespace {
@@ -48,35 +50,88 @@ std::optional<Millis> HostFigures::meanTimeToRecover() const {
     return total / count;
 }
 
-HostModel::HostModel(std::string name, Millis from, Millis to)
-    : windowLength_(std::max<Millis>(to - from, 0)), last_(from), days_(from, to) {
+HostModel::HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone)
+    : to_(to), zone_(zone), last_(from.earlier), written_(from.written), days_(from.written, to.written) {
     figures_.name = std::move(name);
-    figures_.from = {from, 0};
-    figures_.to = {to, 0};
+    figures_.from = {from.written, 0};
+    figures_.to = {to.written, 0};
+    figures_.zone = zone != nullptr ? zone->name() : "";
+    figures_.stretches.push_back({Stretch::WINDOW, 0, from.written});
+    // Sized for the window; a clock that runs longer doubles it (countIn).
+    figures_.binWidth = std::max<Millis>((to.later - from.earlier + Millis(kBins) - 1) / Millis(kBins), 1);
 }
 
+// A time that a zone's clocks repeat is taken in file order: the earlier
+// instant (summer time) unless that lies before the time before it, which
+// means that the clocks have gone back. The days take the time that passed
+// from the time before as written, so that they follow the written dates.
+//
 // A clock that steps back and forth between far years would run past any
 // counter; it stops at kClockLimit, some 146 million years, which no real
 // history reaches, so that every sum of times stays in range.
-void HostModel::advance(Millis time) {
-    if (time < last_) {
+void HostModel::advance(const LocalTime& time) {
+    const Millis instant = time.earlier >= last_ ? time.earlier : time.later;
+    if (instant < last_) {
         ++figures_.clockSteps;
+        beginStretch(Stretch::CLOCK_STEP, at_, time.written);
     } else {
-        const Millis elapsed = std::min(time - last_, kClockLimit - at_);
+        markZoneChanges(instant);
+        const Millis elapsed = std::min(instant - last_, kClockLimit - at_);
         at_ += elapsed;
         const bool up = status_ == Status::UP, down = status_ == Status::DOWN;
         (up ? figures_.up : down ? figures_.down : figures_.unknown) += elapsed;
-        days_.add(last_, last_ + elapsed, up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
+        days_.add(written_, written_ + elapsed,
+                  up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
     }
-    last_ = time;
+    last_ = instant;
+    written_ = time.written;
 }
 
+// Where the zone's offset changes between the last instant and until, the
+// times as written jump while the clock runs on.
+void HostModel::markZoneChanges(Millis until) {
+    if (zone_ == nullptr) {
+        return;
+    }
+    Millis after = last_;
+    while (const std::optional<ZoneChange> change = zone_->nextChange(after, until)) {
+        beginStretch(Stretch::ZONE_CHANGE, at_ + std::min(change->at - last_, kClockLimit - at_),
+                     change->at + change->offsetAfter);
+        after = change->at;
+    }
+}
+
+// A stretch of no length (two steps at one place) gives way to the next. The
+// number of stretches is bounded, so that memory does not grow with lines.
+void HostModel::beginStretch(Stretch::Start start, Millis at, Millis written) {
+    std::vector<Stretch>& stretches = figures_.stretches;
+    Stretch& last = stretches.back();
+    if (last.start == Stretch::UNMARKED) {
+        return;
+    }
+    if (stretches.size() > 1 && last.at == at) {
+        last.written = written;
+        last.start = start == Stretch::CLOCK_STEP ? start : last.start;
+        return;
+    }
+    stretches.push_back({stretches.size() + 1 < kMaxStretches ? start : Stretch::UNMARKED, at, written});
+}
+
+// A clock that runs past the bins' reach halves their resolution: each pair
+// of bins becomes one, and the bins reach twice as far.
 void HostModel::countIn(Bins& bins) {
-    const double place = windowLength_ == 0 ? 0 : static_cast<double>(at_) * kBins / static_cast<double>(windowLength_);
-    ++bins[static_cast<std::size_t>(std::clamp(place, 0.0, static_cast<double>(kBins - 1)))];
+    while (at_ > 0 && (at_ - 1) / Millis(kBins) >= figures_.binWidth) {
+        for (Bins* coarse : {&figures_.pollBins, &figures_.autoRecoveryBins}) {
+            for (std::size_t bin = 0; bin < kBins; ++bin) {
+                (*coarse)[bin] = bin < kBins / 2 ? (*coarse)[2 * bin] + (*coarse)[2 * bin + 1] : 0;
+            }
+        }
+        figures_.binWidth *= 2;
+    }
+    ++bins[std::min(static_cast<std::size_t>(at_ / figures_.binWidth), kBins - 1)];
 }
 
-void HostModel::add(Millis time, Event event) {
+void HostModel::add(const LocalTime& time, Event event) {
     advance(time);
     ++figures_.records;
     if (event != CKvTraceEvent::EVENT_NONE) {
@@ -111,7 +166,7 @@ void HostModel::add(Millis time, Event event) {
 void HostModel::onHostDown() {
     if (status_ != Status::DOWN) {
         figures_.outages.push_back({now(), {}, true});
-        days_.countOutage(last_);
+        days_.countOutage(written_);
     }
     status_ = Status::DOWN;
 }
@@ -147,7 +202,7 @@ void HostModel::onPoll() {
 }
 
 HostFigures HostModel::finish() {
-    advance(figures_.to.wall);
+    advance(to_);
     figures_.to.at = at_;
     figures_.span = at_;
     figures_.longestPollGap = std::max(figures_.longestPollGap, at_ - lastPollAt_);

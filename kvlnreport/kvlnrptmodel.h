@@ -3,8 +3,9 @@
 //
 // The clock runs from the window's start through every event to the window's
 // end. A time earlier than the one before it (a clock step) counts as zero
-// elapsed time. The host status is unknown until the first UP or DOWN; time
-// in it is not observed. An outage runs from a DOWN that finds the host up or
+// elapsed time. With a zone the clock runs on the instants the times stand
+// for, a repeated hour taken in file order. The host status is unknown until
+// the first UP or DOWN; time in it is not observed. An outage runs from a DOWN that finds the host up or
 // unknown to the next UP; one still open at the end runs to the window's end
 // and is ongoing. Link-down periods run from "UP -> DOWN" to "DOWN -> UP" the
 // same way. Memory grows with outages and link-down periods, not with events:
@@ -19,6 +20,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kvlnrptdays.h"
 #include "kvlnrpttime.h"
@@ -47,9 +49,25 @@ struct Period {
 // needs twice its room for a moment.
 using Periods = std::deque<Period>;
 
-// Point events counted by where they fall on the window, for drawing.
+// Point events counted by where they fall on the running clock, for drawing.
 constexpr std::size_t kBins = 500;
 using Bins = std::array<std::uint32_t, kBins>;
+
+// A stretch of the running clock on which the times as written run along
+// with it: from at on, the clock shows written plus the time since. The
+// first starts at the window's start; each other one where the clock steps
+// back or, with a zone, where the zone's offset changes. Past
+// kMaxStretches - 1 of them the last one is UNMARKED: the times as written
+// from there on are not known to the drawing.
+struct Stretch {
+    enum Start { WINDOW, CLOCK_STEP, ZONE_CHANGE, UNMARKED };
+    Start start;
+    Millis at;
+    Millis written;
+};
+constexpr std::size_t kMaxStretches = 1000;
+
+class Zone;
 
 struct HostFigures {
     std::string name;
@@ -63,7 +81,13 @@ struct HostFigures {
     std::uint64_t records = 0, events = 0, polls = 0, autoRecoveries = 0, clockSteps = 0;
     Millis longestPollGap = 0;
     Bins pollBins{}, autoRecoveryBins{};
+    Millis binWidth = 1;  // milliseconds of the running clock per bin
+    std::vector<Stretch> stretches;
+    std::string zone;  // the zone's name; empty when times are taken as written
     DayRow days;
+
+    // The middle of a bin on the running clock.
+    Millis binMiddle(std::size_t bin) const { return static_cast<Millis>(bin) * binWidth + binWidth / 2; }
 
     Millis observed() const { return up + down; }
     // up / observed in percent, exactly; nothing when nothing was observed.
@@ -76,11 +100,12 @@ struct HostFigures {
 
 class HostModel {
 public:
-    // from and to: the window's ends, as parsed.
-    HostModel(std::string name, Millis from, Millis to);
+    // from and to: the window's ends; zone, when given, is the one that
+    // resolved the times.
+    HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone = nullptr);
 
-    // An event at a time, as parsed.
-    void add(Millis time, Event event);
+    // An event at a time.
+    void add(const LocalTime& time, Event event);
     // A record line that shows no event (the CSV form writes those too).
     void addOther() { ++figures_.records; }
     void setForm(const char* form) { figures_.form = form; }
@@ -92,8 +117,10 @@ public:
 private:
     enum class Status { UNKNOWN, UP, DOWN };
 
-    void advance(Millis time);
-    Moment now() const { return {last_, at_}; }
+    void advance(const LocalTime& time);
+    void markZoneChanges(Millis until);
+    void beginStretch(Stretch::Start start, Millis at, Millis written);
+    Moment now() const { return {written_, at_}; }
     void countIn(Bins& bins);
     void onHostDown();
     void onHostUp();
@@ -102,8 +129,10 @@ private:
     void onPoll();
 
     HostFigures figures_;
-    Millis windowLength_;
-    Millis last_;  // the wall time of the last step of the clock
+    LocalTime to_;
+    const Zone* zone_;
+    Millis last_;     // the instant of the last step of the clock
+    Millis written_;  // the time of the last step as written
     Millis at_ = 0;
     Status status_ = Status::UNKNOWN;
     bool linkDown_ = false;

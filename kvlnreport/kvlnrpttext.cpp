@@ -110,7 +110,8 @@ std::string endedText(const Period& period) { return period.ongoing ? "ongoing" 
 
 std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
     return {
-        {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span)},
+        {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span) +
+                       (host.zone.empty() ? "" : " (" + host.zone + ")")},
         {"observed", observedText(host)},
         {"availability", availabilityText(host)},
         {"outages", outagesText(host)},
@@ -118,7 +119,10 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
          plural(host.linkDowns.size(), "period", "periods") + ", " + formatDuration(host.linkDownTotal()) + " in all"},
         {"auto recoveries", std::to_string(host.autoRecoveries)},
         {"polls", std::to_string(host.polls) + ", longest gap " + formatDuration(host.longestPollGap)},
-        {"clock steps", std::to_string(host.clockSteps)},
+        {"clock steps", std::to_string(host.clockSteps) + (host.clockSteps > 0 && host.zone.empty()
+                                                               ? " (give --tz ZONE if the monitor's clock follows "
+                                                                 "daylight saving)"
+                                                               : "")},
     };
 }
 

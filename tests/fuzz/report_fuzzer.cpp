@@ -1,14 +1,15 @@
 // Any bytes as one or two kvlnscan output files, reported by kvlnreport with
-// or without the page, the JSON and the CSV. First byte: ReportControl. Then
-// the first file and, with REPORT_TWO_FILES, the second, cut at
-// kPieceSeparator.
+// or without the page, the JSON and the CSV, with or without a time zone.
+// First byte: ReportControl. Then the first file and, with
+// REPORT_TWO_FILES, the second, cut at kPieceSeparator.
 //
 // A run ends with status 0 or 1, never a crash. On 1 the message is one line
 // naming kvlnreport and the run leaves no file in the directory but its
 // inputs. On 0 every output file asked for is there, the JSON parses with one
-// host per input, and each host's time adds up: the unknown, up and down
-// times make its span, and its outages make its down time. The CSV is its
-// header and a CR LF line per outage, as many as the JSON lists.
+// host per input and names the zone of --tz, and each host's time adds up:
+// the unknown, up and down times make its span, and its outages make its
+// down time. The CSV is its header and a CR LF line per outage, as many as
+// the JSON lists.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -59,6 +60,13 @@ std::size_t csvRows(const std::string& csv) {
     return rows - 1;
 }
 
+std::string zoneOf(unsigned char control) {
+    if ((control & kvfuzz::REPORT_TZ) == 0) {
+        return "";
+    }
+    return (control & kvfuzz::REPORT_TZ_NEW_YORK) != 0 ? "America/New_York" : "Europe/Berlin";
+}
+
 void checkSuccess(const kvtest::TempDir& dir, unsigned char control, std::size_t inputs) {
     if ((control & kvfuzz::REPORT_HTML) != 0 &&
         kvtest::readFile(dir.path() + "/report.html").rfind("</html>\n") == std::string::npos) {
@@ -77,6 +85,10 @@ void checkSuccess(const kvtest::TempDir& dir, unsigned char control, std::size_t
     for (const auto& host : report.at("hosts")) {
         checkHost(host);
         outages += host.at("outages").at("list").size();
+        const auto& zone = host.at("window").at("zone");
+        if ((zone.is_null() ? "" : zone.get<std::string>()) != zoneOf(control)) {
+            fail(kTarget, "the JSON names another zone than --tz");
+        }
     }
     if ((control & kvfuzz::REPORT_CSV) != 0 && rows != outages) {
         fail(kTarget, "the CSV holds another number of outages than the JSON");
@@ -114,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((control & kvfuzz::REPORT_CSV) != 0) {
         arguments.insert(arguments.begin(), {"--csv", dir.path() + "/report.csv"});
+    }
+    if ((control & kvfuzz::REPORT_TZ) != 0) {
+        arguments.insert(arguments.begin(), {"--tz", zoneOf(control)});
     }
     std::ostringstream out, err;
     const int status = kvreport::runReport(arguments, out, err);
