@@ -80,8 +80,7 @@ void HostModel::advance(const LocalTime& time) {
         at_ += elapsed;
         const bool up = status_ == Status::UP, down = status_ == Status::DOWN;
         (up ? figures_.up : down ? figures_.down : figures_.unknown) += elapsed;
-        days_.add(written_, written_ + elapsed,
-                  up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
+        days_.add(written_, written_ + elapsed, up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
     }
     last_ = instant;
     written_ = time.written;
