@@ -9,12 +9,19 @@
 #include "kvlnrptjson.h"
 #include "kvlnrpttext.h"
 #include "kvversion.h"
+#include "lnscanterm.h"
 
 namespace kvreport {
 
 namespace {
 
 const char kProgram[] = "kvlnreport";
+
+// Every message may quote the input (names, pieces, values), so its control
+// bytes are shown, not obeyed.
+void say(std::ostream& err, const std::string& message) {
+    err << kProgram << ": " << CKvTerminalText::visible(message) << "\n";
+}
 
 // An output file must not be one of the inputs: replacing it would lose the
 // very history the report is made from.
@@ -42,16 +49,16 @@ void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts
 int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
     try {
         checkOutputs(line);
-        std::vector<HostFigures> hosts;
-        for (const std::string& input : line.inputs) {
-            hosts.push_back(readHostFile(input));
+        const Inputs inputs = readInputFiles(line.inputs);
+        for (const std::string& note : inputs.notes) {
+            say(err, note);
         }
-        writeOutputs(line, hosts);
-        if (!(out << summaryText(hosts) << std::flush)) {
+        writeOutputs(line, inputs.hosts);
+        if (!(out << summaryText(inputs.hosts) << std::flush)) {
             throw OutputError("standard output: cannot write");
         }
     } catch (const std::runtime_error& error) {
-        err << kProgram << ": " << error.what() << "\n";
+        say(err, error.what());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
         err << kProgram << ": out of memory\n";
@@ -67,7 +74,8 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
     try {
         line = parseCommandLine(arguments);
     } catch (const UsageError& error) {
-        err << kProgram << ": " << error.what() << "\n" << kUsage;
+        say(err, error.what());
+        err << kUsage;
         return kExitUsage;
     }
     if (line.help) {

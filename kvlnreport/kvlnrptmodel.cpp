@@ -52,6 +52,7 @@ std::optional<Millis> HostFigures::meanTimeToRecover() const {
 HostModel::HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to)
     : windowLength_(std::max<Millis>(to - from, 0)), last_(from) {
     figures_.name = std::move(name);
+    figures_.file = figures_.name;
     figures_.from = {fromText, 0};
     figures_.to = {toText, 0};
     // Kept aside until the end: the window's end is where the clock stops.

@@ -7,6 +7,7 @@
 
 #include "kvhistory.h"
 #include "kvtracewriter.h"
+#include "lnscanterm.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        std::cerr << "kvtracegen: " << error.message << "\n" << kUsage;
+        std::cerr << "kvtracegen: " << CKvTerminalText::visible(error.message) << "\n" << kUsage;
         return kExitUsage;
     }
     if (line.help) {
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
     try {
         generate(line);
     } catch (const kvtrace::WriteError& error) {
-        std::cerr << "kvtracegen: " << error.what() << "\n";
+        std::cerr << "kvtracegen: " << CKvTerminalText::visible(error.what()) << "\n";
         return kExitWriteFailed;
     }
     return 0;
