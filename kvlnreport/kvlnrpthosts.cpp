@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "lnscanhost.h"
-
 namespace kvreport {
 
 namespace {
@@ -19,36 +17,47 @@ HostModel FileHosts::newModel() const {
     return HostModel(path_, window_.fromText, window_.from, window_.toText, window_.to);
 }
 
-FileHosts::Host* FileHosts::hostOf(std::string_view piece, Event event) {
-    const CKvHostIdentity identity = CKvHostIdentity::ofPiece(piece, event);
-    const std::string_view key = identity.key();
-    if (hosts_.empty() || key != lastKey_) {
-        const auto found = index_.find(std::string(key));
-        if (found != index_.end()) {
-            last_ = found->second;
-        } else if (hosts_.size() == kMaxHosts) {
-            return nullptr;
-        } else {
-            last_ = hosts_.size();
-            hosts_.push_back({newModel(), {}, {}});
-            index_.emplace(key, last_);
+// The host of a piece not among the recent ones; npos for a host beyond kMaxHosts.
+std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
+    const std::string key(CKvHostIdentity::ofPiece(piece, shape).key());
+    const auto found = index_.find(key);
+    if (found != index_.end()) {
+        return found->second;
+    }
+    if (hosts_.size() == kMaxHosts) {
+        return std::string::npos;
+    }
+    hosts_.push_back({newModel(), {}, shape});
+    index_.emplace(key, hosts_.size() - 1);
+    return hosts_.size() - 1;
+}
+
+std::size_t FileHosts::hostOf(std::string_view piece, Shape shape) {
+    for (const Recent& recent : recent_) {
+        if (recent.shape == shape && recent.piece == piece) {
+            return recent.host;
         }
-        lastKey_.assign(key);
     }
-    Host& host = hosts_[last_];
-    if (host.name != identity.name() || host.address != identity.address()) {
-        host.name.assign(identity.name());
-        host.address.assign(identity.address());
+    const std::size_t host = findHost(piece, shape);
+    if (host != std::string::npos) {
+        recent_[nextRecent_] = {std::string(piece), shape, host};
+        nextRecent_ = (nextRecent_ + 1) % kRecent;
     }
-    return &host;
+    return host;
 }
 
 bool FileHosts::add(Millis time, const char* timeText, Event event, std::string_view piece) {
-    Host* host = hostOf(piece, event);
-    if (host == nullptr) {
+    const Shape shape = CKvHostIdentity::shapeOf(event);
+    const std::size_t index = hostOf(piece, shape);
+    if (index == std::string::npos) {
         return false;
     }
-    host->model.add(time, timeText, event);
+    Host& host = hosts_[index];
+    if (host.shape != shape || host.piece != piece) {
+        host.shape = shape;
+        host.piece.assign(piece);
+    }
+    host.model.add(time, timeText, event);
     return true;
 }
 
@@ -56,12 +65,12 @@ void FileHosts::addOther() { ++others_; }
 
 std::vector<HostFigures> FileHosts::finish(const char* form) {
     if (hosts_.empty()) {
-        hosts_.push_back({newModel(), {}, {}});
+        hosts_.push_back({newModel(), {}, CKvHostIdentity::NO_HOST});
     }
     std::vector<HostFigures> figures;
     for (Host& host : hosts_) {
         host.model.setForm(form);
-        host.model.setPiece(CKvHostIdentity::display(host.name, host.address));
+        host.model.setPiece(CKvHostIdentity::ofPiece(host.piece, host.shape).display());
         figures.push_back(host.model.finish());
         if (hosts_.size() > 1) {
             figures.back().name = path_ + " " + figures.back().piece;

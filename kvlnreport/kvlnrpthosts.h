@@ -9,6 +9,7 @@
 #ifndef KVLNRPTHOSTS_H
 #define KVLNRPTHOSTS_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kvlnrptmodel.h"
+#include "lnscanhost.h"
 
 namespace kvreport {
 
@@ -42,20 +44,32 @@ public:
     std::vector<HostFigures> finish(const char* form);
 
 private:
+    using Shape = CKvHostIdentity::Shape;
+
     struct Host {
         HostModel model;
-        std::string name, address;  // as its latest line names it
+        std::string piece;  // its latest, shown at the end
+        Shape shape;
     };
+    // Most lines repeat a piece seen a few lines before, and are given to its
+    // host without reading the piece again.
+    struct Recent {
+        std::string piece;
+        Shape shape = CKvHostIdentity::NO_HOST;
+        std::size_t host = 0;
+    };
+    static constexpr std::size_t kRecent = 8;
 
-    Host* hostOf(std::string_view piece, Event event);
+    std::size_t hostOf(std::string_view piece, Shape shape);
+    std::size_t findHost(std::string_view piece, Shape shape);
     HostModel newModel() const;
 
     std::string path_;
     Window window_;
     std::vector<Host> hosts_;
-    std::unordered_map<std::string, std::size_t> index_;
-    std::string lastKey_;  // most lines name the host of the line before
-    std::size_t last_ = 0;
+    std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
+    std::array<Recent, kRecent> recent_;
+    std::size_t nextRecent_ = 0;
     std::uint64_t others_ = 0;
 };
 

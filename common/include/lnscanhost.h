@@ -19,9 +19,17 @@
 
 class CKvHostIdentity {
 public:
-    // What the piece of an event line of this event names; the views point
-    // into piece. EVENT_NONE names no host.
-    static CKvHostIdentity ofPiece(std::string_view piece, CKvTraceEvent::Event event);
+    // The shape of the piece an event names: NAME(ADDRESS), NAME ADDRESS, or
+    // none for EVENT_NONE. A piece names the same host under events of one shape.
+    enum Shape { NO_HOST, TAG, TRAP };
+    static Shape shapeOf(CKvTraceEvent::Event event);
+
+    // What a piece of this shape, or of an event line of this event, names;
+    // the views point into piece.
+    static CKvHostIdentity ofPiece(std::string_view piece, Shape shape);
+    static CKvHostIdentity ofPiece(std::string_view piece, CKvTraceEvent::Event event) {
+        return ofPiece(piece, shapeOf(event));
+    }
     // The piece an event line shows for a record text of this kind.
     static std::string pieceOf(const char* text, CKvTraceEvent::Kind kind);
     // Four decimal numbers of 0 to 255 between dots, without leading zeros.

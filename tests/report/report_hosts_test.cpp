@@ -55,11 +55,14 @@ std::string history(const std::vector<Record>& records, bool csv) {
     return text;
 }
 
-// "name|piece|start-end ..." per host, the times without their date.
-std::vector<std::string> hostsOf(const nlohmann::json& report) {
+// "piece|start-end ..." per host, the times without their date; the name
+// must be the file's, and with several hosts the file's and the piece.
+std::vector<std::string> hostsOf(const nlohmann::json& report, const std::string& file) {
     std::vector<std::string> hosts;
     for (const auto& host : report.at("hosts")) {
-        std::string text = host.at("name").get<std::string>() + "|" + host.at("piece").get<std::string>() + "|";
+        const std::string piece = host.at("piece").get<std::string>();
+        const std::string name = report.at("hosts").size() > 1 ? file + " " + piece : file;
+        std::string text = (host.at("name") == name && host.at("file") == file ? "" : "name? ") + piece + "|";
         for (const auto& outage : host.at("outages").at("list")) {
             text += outage.at("start").at("time").get<std::string>().substr(11, 8) + "-" +
                     outage.at("end").at("time").get<std::string>().substr(11, 8) + " ";
@@ -69,13 +72,24 @@ std::vector<std::string> hostsOf(const nlohmann::json& report) {
     return hosts;
 }
 
+// The headings of the hosts in the summary.
+std::vector<std::string> headingsOf(const std::string& summary, const std::string& file) {
+    std::vector<std::string> headings;
+    for (const std::string& line : kvtest::lines(summary)) {
+        if (line.rfind(file + ": ", 0) == 0) {
+            headings.push_back(line.substr(file.size() + 2));
+        }
+    }
+    return headings;
+}
+
 // Merged into one host, web01's outage would end at 08:00:30 with web010's
 // DOWN at 08:00:20 lost in it.
 const std::vector<Record> kTwoHosts = {
-    {"08:00:01", POLL, "web01", "192.0.2.10"},      {"08:00:02", UP, "web01", "192.0.2.10"},
-    {"08:00:03", UP, "web010", "192.0.2.100"},      {"08:00:10", DOWN, "web01", "192.0.2.10"},
-    {"08:00:20", DOWN, "web010", "192.0.2.100"},    {"08:00:30", UP, "web01", "192.0.2.10"},
-    {"08:00:40", UP, "web010", "192.0.2.100"},      {"08:00:45", LINK_DOWN, "web010", "192.0.2.100"},
+    {"08:00:01", POLL, "web01", "192.0.2.10"},   {"08:00:02", UP, "web01", "192.0.2.10"},
+    {"08:00:03", UP, "web010", "192.0.2.100"},   {"08:00:10", DOWN, "web01", "192.0.2.10"},
+    {"08:00:20", DOWN, "web010", "192.0.2.100"}, {"08:00:30", UP, "web01", "192.0.2.10"},
+    {"08:00:40", UP, "web010", "192.0.2.100"},   {"08:00:45", LINK_DOWN, "web010", "192.0.2.100"},
 };
 
 const std::vector<Record> kTwoNamesOneAddress = {
@@ -86,50 +100,52 @@ const std::vector<Record> kTwoNamesOneAddress = {
 };
 
 const std::vector<Record> kNamesAlone = {
-    {"08:00:02", UP, "web01", ""},   {"08:00:03", UP, "web010", ""}, {"08:00:10", DOWN, "web01", ""},
+    {"08:00:02", UP, "web01", ""},    {"08:00:03", UP, "web010", ""}, {"08:00:10", DOWN, "web01", ""},
     {"08:00:20", DOWN, "web010", ""}, {"08:00:30", UP, "web01", ""},  {"08:00:40", UP, "web010", ""},
+};
+
+// A status change writes its piece as NAME(ADDRESS): one written as a trap's
+// is a name, and names another host than the trap's.
+const std::vector<Record> kShapeByEvent = {
+    {"08:00:02", UP, "web01 192.0.2.10", ""},
+    {"08:00:10", LINK_DOWN, "web01 192.0.2.10", ""},
 };
 
 TEST_F(ReportCommandTest, EachHostOfAFileIsReportedApart) {
     const struct {
         const char* name;
         const std::vector<Record>& records;
-        std::string note;  // F stands for the file
+        std::string note;  // after "FILE holds "
         std::vector<std::string> hosts;
     } cases[] = {
-        {"two hosts by address", kTwoHosts, "F holds 2 hosts: web01(192.0.2.10), web010(192.0.2.100)",
-         {"F web01(192.0.2.10)|web01(192.0.2.10)|08:00:10-08:00:30 ",
-          "F web010(192.0.2.100)|web010(192.0.2.100)|08:00:20-08:00:40 "}},
-        {"one host under two names", kTwoNamesOneAddress, "", {"F|www01(192.0.2.10)|08:00:10-08:00:30 "}},
-        {"names alone", kNamesAlone, "F holds 2 hosts: web01, web010",
-         {"F web01|web01|08:00:10-08:00:30 ", "F web010|web010|08:00:20-08:00:40 "}},
+        {"two hosts by address",
+         kTwoHosts,
+         "2 hosts: web01(192.0.2.10), web010(192.0.2.100)",
+         {"web01(192.0.2.10)|08:00:10-08:00:30 ", "web010(192.0.2.100)|08:00:20-08:00:40 "}},
+        {"one host under two names", kTwoNamesOneAddress, "", {"www01(192.0.2.10)|08:00:10-08:00:30 "}},
+        {"names alone",
+         kNamesAlone,
+         "2 hosts: web01, web010",
+         {"web01|08:00:10-08:00:30 ", "web010|08:00:20-08:00:40 "}},
+        {"the piece's shape by its event",
+         kShapeByEvent,
+         "2 hosts: web01 192.0.2.10, web01(192.0.2.10)",
+         {"web01 192.0.2.10|", "web01(192.0.2.10)|"}},
     };
     for (const auto& c : cases) {
-        for (const char* file : {"hosts.txt", "hosts.csv"}) {
-            const std::string form = std::string(file) == "hosts.csv" ? "CSV" : "MSG";
+        for (const std::string form : {"MSG", "CSV"}) {
+            const std::string file = form == "CSV" ? "hosts.csv" : "hosts.txt";
             put(file, history(c.records, form == "CSV"));
             const kvtest::RunResult result = report({"--json", "hosts.json", file});
             ASSERT_EQ(result.status, 0) << c.name << " " << form << ": " << result.err;
-            std::string note = c.note;
-            if (!note.empty()) {
-                note = "kvlnreport: " + note.replace(0, 1, file) + "\n";
-            }
-            EXPECT_EQ(result.err, note) << c.name << " " << form;
-            std::vector<std::string> hosts = c.hosts;
+            EXPECT_EQ(result.err, c.note.empty() ? "" : "kvlnreport: " + file + " holds " + c.note + "\n")
+                << c.name << " " << form;
+            EXPECT_EQ(hostsOf(nlohmann::json::parse(read("hosts.json")), file), c.hosts) << c.name << " " << form;
             std::vector<std::string> headings;
-            for (std::string& host : hosts) {
-                host.replace(0, 1, file);
-                headings.push_back(std::string(file) + ": " + host.substr(host.find('|') + 1, host.rfind('|') -
-                                   host.find('|') - 1) + ", " + form + " form");
+            for (const std::string& host : c.hosts) {
+                headings.push_back(host.substr(0, host.find('|')) + ", " + form + " form");
             }
-            EXPECT_EQ(hostsOf(nlohmann::json::parse(read("hosts.json"))), hosts) << c.name << " " << form;
-            std::vector<std::string> shown;
-            for (const std::string& line : kvtest::lines(result.out)) {
-                if (line.rfind(std::string(file) + ": ", 0) == 0) {
-                    shown.push_back(line);
-                }
-            }
-            EXPECT_EQ(shown, headings) << c.name << " " << form;
+            EXPECT_EQ(headingsOf(result.out, file), headings) << c.name << " " << form;
         }
     }
 }
@@ -168,25 +184,28 @@ bool holdsControlBytes(const std::string& text) {
 TEST_F(ReportCommandTest, InputTextReachesTheConsoleEscaped) {
     const std::string clear = "\x1b[2J";
     const std::string title = "\x1b]0;owned\x07";
-    const std::string named = put(clear + "web01.txt", history({{"08:00:02", UP, "web01", "192.0.2.10"}}, false) +
-                                                          "2026/12/01 08:00:05:000,DOWN          [" + title +
-                                                          "web010(192.0.2.100)],\n");
-    put("bad.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + "2026/12/01 08:00:0" +
-                       clear + ",UP            [web01],\n");
+    const std::string named =
+        put(clear + "web01.txt", history({{"08:00:02", UP, "web01", "192.0.2.10"}}, false) +
+                                     "2026/12/01 08:00:05:000,DOWN          [" + title + "web010(192.0.2.100)],\n");
+    put("bad.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + "2026/12/01 08:00:0" + clear +
+                       ",UP            [web01],\n");
     const struct {
         std::vector<std::string> argv;
         int status;
         std::string out;  // what standard output must hold
         std::string err;  // what standard error must hold
     } cases[] = {
-        {{KVLNREPORT_BINARY, named}, 0, "\\x1b[2Jweb01.txt: \\x1b]0;owned\\x07web010(192.0.2.100), MSG form\n",
+        {{KVLNREPORT_BINARY, named},
+         0,
+         "\\x1b[2Jweb01.txt: \\x1b]0;owned\\x07web010(192.0.2.100), MSG form\n",
          "kvlnreport: \\x1b[2Jweb01.txt holds 2 hosts: web01(192.0.2.10), \\x1b]0;owned\\x07web010(192.0.2.100)\n"},
-        {{KVLNREPORT_BINARY, named, "bad.txt"}, 1, "",
+        {{KVLNREPORT_BINARY, named, "bad.txt"},
+         1,
+         "",
          "kvlnreport: bad.txt:3: invalid date-time \"2026/12/01 08:00:0\\x1b[2J\""},
         {{KVLNREPORT_BINARY, "no" + title + ".txt"}, 1, "", "kvlnreport: no\\x1b]0;owned\\x07.txt: cannot open"},
         {{KVLNREPORT_BINARY, "--html" + clear, "x"}, 2, "", "kvlnreport: unknown option '--html\\x1b[2J'\n"},
-        {{KVTRACEGEN_BINARY, "-o", "x.trc", "-n", clear}, 2, "",
-         "kvtracegen: invalid value for -n: '\\x1b[2J'\n"},
+        {{KVTRACEGEN_BINARY, "-o", "x.trc", "-n", clear}, 2, "", "kvtracegen: invalid value for -n: '\\x1b[2J'\n"},
     };
     for (const auto& c : cases) {
         const kvtest::RunResult result = kvtest::run(c.argv, dir().path());

@@ -41,8 +41,8 @@ TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
     kvtest::makeDir(dir().file("trc"));
     const kvtest::RunResult made =
         kvtest::run({KVTRACEGEN_BINARY, "--history", "-n", "6000", "--seed", "11", "--poll-interval", "30", "--hosts",
-                     "web01=192.0.2.10,web010=192.0.2.100,db01=198.51.100.20,gw01=203.0.113.1", "-o", "trc/KvPinger#2.trc", "--split",
-                     "3000", "--second", "trc/KvPinger#1.trc", "--truth", "truth.txt"},
+                     "web01=192.0.2.10,web010=192.0.2.100,db01=198.51.100.20,gw01=203.0.113.1", "-o",
+                     "trc/KvPinger#2.trc", "--split", "3000", "--second", "trc/KvPinger#1.trc", "--truth", "truth.txt"},
                     dir().path());
     ASSERT_EQ(made.status, 0) << made.err;
     put("kvlnscan", kvtest::readFile(KVLNSCAN_TEST_BINARY));

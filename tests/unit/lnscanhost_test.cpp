@@ -92,10 +92,10 @@ TEST(HostIdentityTest, Ipv4AddressesAreFourDecimalBytes) {
         const char* text;
         bool ipv4;
     } cases[] = {
-        {"0.0.0.0", true},      {"255.255.255.255", true}, {"192.0.2.10", true},  {"256.0.0.1", false},
-        {"01.2.3.4", false},    {"1.2.3", false},          {"1.2.3.4.", false},   {"1..3.4", false},
-        {"1.2.3.-4", false},    {"1.2.3.4 ", false},       {"1234.1.1.1", false}, {"", false},
-        {"a.b.c.d", false},     {"2001:db8::1", false},
+        {"0.0.0.0", true},   {"255.255.255.255", true}, {"192.0.2.10", true},  {"256.0.0.1", false},
+        {"01.2.3.4", false}, {"1.2.3", false},          {"1.2.3.4.", false},   {"1..3.4", false},
+        {"1.2.3.-4", false}, {"1.2.3.4 ", false},       {"1234.1.1.1", false}, {"", false},
+        {"a.b.c.d", false},  {"2001:db8::1", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CKvHostIdentity::isIpv4Address(c.text), c.ipv4) << c.text;

@@ -21,11 +21,11 @@ TEST(TerminalTextTest, ControlBytesAreShownAsEscapes) {
         {"\x7f", "\\x7f"},
         // UTF-8 stays; the C1 controls written in it do not.
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x9f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x9f"},
-        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"\xc2\x9b[2J", "\\xc2\\x9b[2J"},
         {"\xc2\xa0", "\xc2\xa0"},
         // Bytes of no valid UTF-8: Latin-1, a cut sequence, an overlong form, a surrogate.
         {"caf\xe9", "caf\\xe9"},
-        {"\x9b" "2J", "\\x9b2J"},
+        {"\x9b[2J", "\\x9b[2J"},
         {"\xe2\x82", "\\xe2\\x82"},
         {"\xc0\xaf", "\\xc0\\xaf"},
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
