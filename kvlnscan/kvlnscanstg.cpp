@@ -8,6 +8,7 @@
 
 #include "corekiterr.h"
 #include "corekitfile.h"
+#include "corekitrot.h"
 #include "corekitutil.h"
 #include "kvlnscan.h"
 #include "kvlnscantrc.h"
@@ -19,32 +20,6 @@ namespace {
 // How often the pair of trace files is copied before a run gives up on a
 // monitor that keeps rotating them.
 const int kMaxStagings = 3;
-
-// What a trace file was when its copy began. The monitor rotates its files by
-// renaming #1 to #2 and starting a new #1: either path then names another
-// file, or one that started over and is smaller than before.
-struct TraceIdentity {
-    bool exists;
-    dev_t device;
-    ino_t inode;
-    off_t size;
-};
-
-TraceIdentity identify(const char* path) {
-    struct stat status;
-    if (stat(path, &status) != 0) {
-        return TraceIdentity{false, 0, 0, 0};
-    }
-    return TraceIdentity{true, status.st_dev, status.st_ino, status.st_size};
-}
-
-// Growing is what a live file does; anything else is a rotation.
-bool isSameTrace(const TraceIdentity& before, const TraceIdentity& now) {
-    if (before.exists != now.exists) {
-        return false;
-    }
-    return !before.exists || (before.device == now.device && before.inode == now.inode && now.size >= before.size);
-}
 
 // Anything at all at the path makes the name taken: a file of any kind or
 // permission, a directory, a symbolic link, even one that points nowhere.
@@ -179,15 +154,14 @@ void _MainProcCopyTrc(const char* source, const char* target, const char* label)
 // end, the copies are made again.
 void _MainProcCopyTrcPair(const char* source1, const char* source2) {
     for (int staging = 1;; ++staging) {
-        const TraceIdentity before1 = identify(source1);
-        const TraceIdentity before2 = identify(source2);
+        const CKvRotationCheck rotation(source1, source2);
         _StopPoint("copying");
         const bool copied1 = copyIfPresent(source1, copyTrcFile1, KVLNSCANMSG_LABEL_TEMPORARY);
         message.printProgress(CKvLnscanMessage::PROGRESS_25);
         _StopPoint("copied-1");
         const bool copied2 = copyIfPresent(source2, copyTrcFile2, KVLNSCANMSG_LABEL_TEMPORARY);
         message.printProgress(CKvLnscanMessage::PROGRESS_35);
-        if (isSameTrace(before1, identify(source1)) && isSameTrace(before2, identify(source2))) {
+        if (!rotation.hasRotated()) {
             return;
         }
         removeCopy(copied1, copyTrcFile1);

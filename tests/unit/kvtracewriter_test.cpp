@@ -1,12 +1,20 @@
 #include "kvtracewriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "kvfleet.h"
 #include "kvtestsupport.h"
 
 namespace {
@@ -443,6 +451,244 @@ TEST_F(TraceFileTest, DemoCoversEveryEventFormForTwoHosts) {
     for (const char* form : {"ICMP: ", "[C] UP : ", "[C] DOWN : ", "[T] - linkUp: ", "[T] - linkDown: ", "[AR=F]",
                              "[AR=T:1]", "[AR=T:2]", "SNMP: "}) {
         EXPECT_NE(allText.find(form), std::string::npos) << form;
+    }
+}
+
+// ---- Fleets ------------------------------------------------------------------
+
+TEST(FleetHosts, NamesAndAddressesAreDistinctAndHoldTheSubstringTraps) {
+    for (std::uint64_t count : {1u, 2u, 30u, 1000u, 100000u}) {
+        SCOPED_TRACE(count);
+        const std::vector<kvtrace::Host> hosts = kvtrace::fleetHosts(count);
+        ASSERT_EQ(hosts.size(), count);
+        std::set<std::string> names, addresses;
+        for (const kvtrace::Host& host : hosts) {
+            names.insert(host.name);
+            addresses.insert(host.address);
+            int octets[4];
+            char end;
+            EXPECT_EQ(std::sscanf(host.address.c_str(), "%d.%d.%d.%d%c", &octets[0], &octets[1], &octets[2], &octets[3],
+                                  &end),
+                      4)
+                << host.address;
+            EXPECT_TRUE(std::all_of(octets, octets + 4, [](int octet) { return octet >= 0 && octet <= 255; }));
+        }
+        EXPECT_EQ(names.size(), count);
+        EXPECT_EQ(addresses.size(), count);
+        if (count >= 2) {
+            EXPECT_EQ(hosts[1].name, hosts[0].name + "0") << "the first name is part of the second";
+        }
+    }
+}
+
+nlohmann::json fleetTruth(const std::string& path) { return nlohmann::json::parse(readFile(path)); }
+
+struct TruthOutage {
+    std::string host;
+    std::string start;
+    std::string end;
+    std::int64_t durationMs;
+};
+
+std::vector<TruthOutage> outagesOf(const nlohmann::json& truth) {
+    std::vector<TruthOutage> outages;
+    for (const nlohmann::json& host : truth.at("hosts")) {
+        for (const nlohmann::json& outage : host.at("outages")) {
+            outages.push_back({host.at("name").get<std::string>(), outage.at("start").get<std::string>(),
+                               outage.at("end").get<std::string>(), outage.at("duration_ms").get<std::int64_t>()});
+        }
+    }
+    return outages;
+}
+
+// The times have one fixed width, so they compare as text.
+bool overlap(const TruthOutage& a, const TruthOutage& b) { return a.start < b.end && b.start < a.end; }
+
+// start, end, hosts (sorted), outages, longest duration: of each incident.
+using IncidentKey = std::tuple<std::string, std::string, std::set<std::string>, std::size_t, std::int64_t>;
+
+// Every pair of outages compared, joined by union-find: slow and plain, and
+// nothing like the generator's sweep.
+std::set<IncidentKey> incidentsByPairs(const std::vector<TruthOutage>& outages) {
+    std::vector<std::size_t> parent(outages.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    auto root = [&parent](std::size_t i) {
+        while (parent[i] != i) {
+            i = parent[i];
+        }
+        return i;
+    };
+    for (std::size_t i = 0; i < outages.size(); ++i) {
+        for (std::size_t j = i + 1; j < outages.size(); ++j) {
+            if (overlap(outages[i], outages[j])) {
+                parent[root(i)] = root(j);
+            }
+        }
+    }
+    std::map<std::size_t, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < outages.size(); ++i) {
+        groups[root(i)].push_back(i);
+    }
+    std::set<IncidentKey> incidents;
+    for (const auto& [root, members] : groups) {
+        if (members.size() < 2) {
+            continue;
+        }
+        IncidentKey key{outages[members[0]].start, outages[members[0]].end, {}, members.size(), 0};
+        for (std::size_t i : members) {
+            std::get<0>(key) = std::min(std::get<0>(key), outages[i].start);
+            std::get<1>(key) = std::max(std::get<1>(key), outages[i].end);
+            std::get<2>(key).insert(outages[i].host);
+            std::get<4>(key) = std::max(std::get<4>(key), outages[i].durationMs);
+        }
+        incidents.insert(key);
+    }
+    return incidents;
+}
+
+std::set<IncidentKey> incidentsOf(const nlohmann::json& truth) {
+    std::set<IncidentKey> incidents;
+    for (const nlohmann::json& incident : truth.at("incidents")) {
+        incidents.insert({incident.at("start").get<std::string>(), incident.at("end").get<std::string>(),
+                          incident.at("hosts").get<std::set<std::string>>(), incident.at("outages").get<std::size_t>(),
+                          incident.at("longest_outage").at("duration_ms").get<std::int64_t>()});
+    }
+    return incidents;
+}
+
+// Whether some incident holds a host twice, and whether some holds two hosts
+// whose outages do not overlap (a chain).
+std::pair<bool, bool> shapesOf(const std::vector<TruthOutage>& outages, const nlohmann::json& truth) {
+    bool twice = false, chain = false;
+    for (const nlohmann::json& incident : truth.at("incidents")) {
+        std::vector<TruthOutage> in;
+        for (const TruthOutage& outage : outages) {
+            if (outage.start >= incident.at("start") && outage.end <= incident.at("end")) {
+                in.push_back(outage);
+            }
+        }
+        twice = twice || in.size() > incident.at("hosts").size();
+        for (const TruthOutage& a : in) {
+            for (const TruthOutage& b : in) {
+                chain = chain || (a.host != b.host && !overlap(a, b));
+            }
+        }
+    }
+    return {twice, chain};
+}
+
+class FleetTest : public TraceFileTest {
+protected:
+    kvtrace::FleetOptions options() const {
+        kvtrace::FleetOptions fleet;
+        fleet.hosts = 24;
+        fleet.records = 40000;
+        fleet.pollIntervalMs = 30000;
+        fleet.seed = 5;
+        return fleet;
+    }
+};
+
+// Without outages of their own, the hosts go down only in the incidents put
+// in, so the chains and the hosts down twice come from those; with many, most
+// incidents are made by chance.
+TEST_F(FleetTest, TruthIncidentsAreTheOverlapsOfItsOutages) {
+    for (const std::optional<std::uint64_t> outagesPerDay : {std::optional<std::uint64_t>(), {0u}, {30u}}) {
+        SCOPED_TRACE(outagesPerDay.value_or(999));
+        kvtrace::FleetOptions fleet = options();
+        fleet.outagesPerDay = outagesPerDay;
+        kvtrace::writeFleet(fleet, {path("fleet.trc"), "", 0}, path("truth.json"));
+        const nlohmann::json truth = fleetTruth(path("truth.json"));
+        const std::vector<TruthOutage> outages = outagesOf(truth);
+        EXPECT_EQ(incidentsOf(truth), incidentsByPairs(outages));
+        EXPECT_GE(truth.at("incidents").size(), 10u);
+        EXPECT_EQ(shapesOf(outages, truth), std::make_pair(true, true)) << "a host down twice, and a chain";
+    }
+    const std::string trace = readFile(path("fleet.trc"));
+    kvtrace::writeFleet(options(), {path("again.trc"), "", 0}, "");
+    EXPECT_NE(readFile(path("again.trc")), trace);
+    kvtrace::FleetOptions fleet = options();
+    fleet.outagesPerDay = 30;
+    kvtrace::writeFleet(fleet, {path("again.trc"), "", 0}, "");
+    EXPECT_EQ(readFile(path("again.trc")), trace) << "the same options give the same bytes";
+}
+
+// An event line of the MSG form: "2026/12/01 08:00:00:465,DOWN          [piece],".
+struct EventLine {
+    std::string time;
+    std::string label;
+    std::string piece;
+};
+
+std::vector<EventLine> eventLines(const std::string& output) {
+    std::vector<EventLine> events;
+    const std::vector<std::string> all = kvtest::lines(output);
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        const std::string& line = all[i];
+        const std::size_t open = line.find('[');
+        events.push_back(
+            {line.substr(0, 23), line.substr(24, open - 24), line.substr(open + 1, line.size() - open - 3)});
+    }
+    return events;
+}
+
+// "start,end" of the outages the event lines of one host tell, end "ongoing"
+// while open; and how many polls they show.
+std::pair<std::vector<std::string>, std::size_t> toldBy(const std::vector<EventLine>& events,
+                                                        const kvtrace::Host& host) {
+    std::vector<std::string> outages;
+    std::size_t polls = 0;
+    bool down = false;
+    for (const EventLine& event : events) {
+        if (event.piece != host.name + "(" + host.address + ")" && event.piece != host.name + " " + host.address) {
+            continue;
+        }
+        polls += event.label == "ICMP SEND     ";
+        if (event.label == "DOWN          " && !down) {
+            outages.push_back(event.time + ",ongoing");
+            down = true;
+        } else if (event.label == "UP            " && down) {
+            outages.back().replace(outages.back().find(',') + 1, std::string::npos, event.time);
+            down = false;
+        }
+    }
+    return {outages, polls};
+}
+
+std::vector<std::string> truthFor(const nlohmann::json& truth, const std::string& name) {
+    std::vector<std::string> outages;
+    for (const nlohmann::json& host : truth.at("hosts")) {
+        for (const nlohmann::json& outage : host.at("outages")) {
+            if (host.at("name") == name) {
+                const bool ongoing = outage.at("ended") == "ongoing";
+                outages.push_back(outage.at("start").get<std::string>() + "," +
+                                  (ongoing ? std::string("ongoing") : outage.at("end").get<std::string>()));
+            }
+        }
+    }
+    return outages;
+}
+
+// The pair as the monitor keeps it, read by the command itself: each host's
+// event lines tell the outages of the truth. web01 is part of web010's name,
+// and db01 only ever answers polls.
+TEST_F(FleetTest, EachHostsEventsThroughTheCommandAreItsTruth) {
+    kvtest::makeDir(path("trc"));
+    kvtrace::writeFleet(options(), {path("trc/KvPinger#2.trc"), path("trc/KvPinger#1.trc"), 15000}, path("truth.json"));
+    const nlohmann::json truth = fleetTruth(path("truth.json"));
+    kvtest::writeFile(path("kvlnscan"), readFile(KVLNSCAN_TEST_BINARY));
+    ASSERT_EQ(chmod(path("kvlnscan").c_str(), 0755), 0);
+    const std::vector<kvtrace::Host> hosts = kvtrace::fleetHosts(options().hosts);
+    for (std::size_t index : {0u, 1u, 3u}) {
+        const kvtrace::Host& host = hosts[index];
+        SCOPED_TRACE(host.name);
+        const kvtest::RunResult run =
+            kvtest::run({path("kvlnscan"), "-a", host.address, "-h", host.name, "-o", host.name + ".txt"}, dir_.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto [outages, polls] = toldBy(eventLines(readFile(path(host.name + ".txt"))), host);
+        EXPECT_EQ(outages, truthFor(truth, host.name));
+        EXPECT_EQ(outages.empty(), kvtrace::isSteadyHost(index));
+        EXPECT_GT(polls, 1000u);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "kvfleet.h"
 #include "kvhistory.h"
 #include "kvtracewriter.h"
 #include "lnscanterm.h"
@@ -15,6 +16,8 @@ const char kUsage[] =
     "usage: kvtracegen -o FILE [options]\n"
     "       kvtracegen -o FILE --demo\n"
     "       kvtracegen -o FILE --history [--poll-interval S] [--truth FILE] [options]\n"
+    "       kvtracegen -o FILE --fleet N [--outages-per-day N] [--poll-interval S]\n"
+    "                  [--truth FILE] [options]\n"
     "Writes a synthetic monitor trace file. The same options always give the\n"
     "same bytes.\n"
     "\n"
@@ -43,11 +46,20 @@ const char kUsage[] =
     "                         DOWN and UP, link traps around some of them and\n"
     "                         automatic recoveries (with -n, --hosts, --seed,\n"
     "                         --start, --split, --second)\n"
-    "      --poll-interval S  seconds between polls of a host (--history;\n"
-    "                         default 60)\n"
-    "      --truth FILE       write the outages put in, one a line,\n"
-    "                         \"host,start,end\" (--history; end \"ongoing\"\n"
-    "                         when it is still open at the last record)\n"
+    "      --fleet N          write a believable fleet of N hosts (1-100000)\n"
+    "                         instead: a history per host, a quarter of the\n"
+    "                         hosts only answering polls, and incidents that\n"
+    "                         take several hosts down together (with -n,\n"
+    "                         --seed, --start, --split, --second)\n"
+    "      --outages-per-day N  outages of its own a day for each host of the\n"
+    "                         fleet that changes state (--fleet; default: so\n"
+    "                         few that they seldom overlap)\n"
+    "      --poll-interval S  seconds between polls of a host (--history,\n"
+    "                         --fleet; default 60)\n"
+    "      --truth FILE       write the outages put in: with --history one a\n"
+    "                         line, \"host,start,end\" (end \"ongoing\" when it\n"
+    "                         is still open at the last record); with --fleet\n"
+    "                         as JSON, each host's outages and the incidents\n"
     "  -h, --help             show this help\n";
 
 constexpr int kExitWriteFailed = 1;
@@ -62,11 +74,14 @@ struct CommandLine {
     kvtrace::SampleOutput output;
     std::uint64_t pollSeconds = 60;
     std::string truthPath;
+    std::uint64_t fleetHosts = 0;
+    std::optional<std::uint64_t> outagesPerDay;
     bool demo = false;
     bool history = false;
     bool help = false;
     bool sampleOptionGiven = false;
     bool otherKindsGiven = false;
+    bool hostsGiven = false;
     bool historyOptionGiven = false;
     bool splitGiven = false;
 };
@@ -89,7 +104,7 @@ unsigned parsePercent(const std::string& option, const std::string& text) {
 
 bool takesValue(const std::string& option) {
     for (const char* known : {"-o", "--output", "-n", "--records", "--hosts", "--seed", "--start", "--other-kinds",
-                              "--split", "--second", "--poll-interval", "--truth"}) {
+                              "--split", "--second", "--poll-interval", "--truth", "--fleet", "--outages-per-day"}) {
         if (option == known) {
             return true;
         }
@@ -109,10 +124,26 @@ void applyHistoryOption(CommandLine& line, const std::string& option, const std:
     }
 }
 
+void applyFleetOption(CommandLine& line, const std::string& option, const std::string& value) {
+    if (option == "--outages-per-day") {
+        line.outagesPerDay = required(kvtrace::parseCount(value), option, value);
+        return;
+    }
+    line.fleetHosts = required(kvtrace::parseCount(value), option, value);
+    if (line.fleetHosts == 0 || line.fleetHosts > kvtrace::kMaxFleetHosts) {
+        throw UsageError{option + " must be 1 to " + std::to_string(kvtrace::kMaxFleetHosts) + " hosts: '" + value +
+                         "'"};
+    }
+}
+
 void applyValueOption(CommandLine& line, const std::string& option, const std::string& value) {
     kvtrace::SampleOptions& sample = line.sample;
     if (option == "-o" || option == "--output") {
         line.output.path = value;
+        return;
+    }
+    if (option == "--fleet" || option == "--outages-per-day") {
+        applyFleetOption(line, option, value);
         return;
     }
     if (option == "--poll-interval" || option == "--truth") {
@@ -124,6 +155,7 @@ void applyValueOption(CommandLine& line, const std::string& option, const std::s
         sample.records = required(kvtrace::parseCount(value), option, value);
     } else if (option == "--hosts") {
         sample.hosts = required(kvtrace::parseHosts(value), option, value);
+        line.hostsGiven = true;
     } else if (option == "--seed") {
         sample.seed = required(kvtrace::parseCount(value), option, value);
     } else if (option == "--start") {
@@ -139,18 +171,40 @@ void applyValueOption(CommandLine& line, const std::string& option, const std::s
     }
 }
 
+// The options that only a fleet takes, and those it does not take.
+void checkFleet(const CommandLine& line) {
+    const bool fleet = line.fleetHosts != 0;
+    if (line.outagesPerDay && !fleet) {
+        throw UsageError{"--outages-per-day goes with --fleet"};
+    }
+    if (fleet && line.history) {
+        throw UsageError{"--fleet does not go with --history"};
+    }
+    if (fleet && line.hostsGiven) {
+        throw UsageError{"--hosts does not go with --fleet: the fleet names its hosts"};
+    }
+    const std::uint64_t most = kvtrace::maxOutagesPerDay(line.pollSeconds * 1000);
+    if (line.outagesPerDay && *line.outagesPerDay > most) {
+        throw UsageError{"--outages-per-day must be 0 to " + std::to_string(most) + " with a poll every " +
+                         std::to_string(line.pollSeconds) + " s: '" + std::to_string(*line.outagesPerDay) + "'"};
+    }
+}
+
 void checkConsistency(const CommandLine& line) {
+    const bool fleet = line.fleetHosts != 0;
     if (line.output.path.empty()) {
         throw UsageError{"no output file given (-o FILE)"};
     }
-    if (line.demo && (line.sampleOptionGiven || line.history || line.historyOptionGiven)) {
+    if (line.demo &&
+        (line.sampleOptionGiven || line.history || line.historyOptionGiven || fleet || line.outagesPerDay)) {
         throw UsageError{"--demo takes no option but -o"};
     }
-    if (line.historyOptionGiven && !line.history) {
-        throw UsageError{"--poll-interval and --truth go with --history"};
+    checkFleet(line);
+    if (line.historyOptionGiven && !line.history && !fleet) {
+        throw UsageError{"--poll-interval and --truth go with --history or --fleet"};
     }
-    if (line.history && line.otherKindsGiven) {
-        throw UsageError{"--other-kinds does not go with --history"};
+    if ((line.history || fleet) && line.otherKindsGiven) {
+        throw UsageError{"--other-kinds does not go with --history or --fleet"};
     }
     if (!line.truthPath.empty() && (line.truthPath == line.output.path || line.truthPath == line.output.secondPath)) {
         throw UsageError{"--truth must name another file than -o and --second"};
@@ -203,6 +257,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
 void generate(const CommandLine& line) {
     if (line.demo) {
         kvtrace::writeDemo(line.output.path);
+    } else if (line.fleetHosts != 0) {
+        kvtrace::FleetOptions fleet;
+        fleet.records = line.sample.records;
+        fleet.hosts = line.fleetHosts;
+        fleet.seed = line.sample.seed;
+        fleet.start = line.sample.start;
+        fleet.pollIntervalMs = line.pollSeconds * 1000;
+        fleet.outagesPerDay = line.outagesPerDay;
+        kvtrace::writeFleet(fleet, line.output, line.truthPath);
     } else if (line.history) {
         kvtrace::HistoryOptions history;
         history.records = line.sample.records;

@@ -244,6 +244,13 @@ std::optional<Timestamp> parseTimestamp(const std::string& text) {
     return time;
 }
 
+std::string formatTime(const Timestamp& time) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04u/%02u/%02u %02u:%02u:%02u:%03u", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second, time.millisecond);
+    return text;
+}
+
 // ---- Command-line values -------------------------------------------------------
 
 namespace {

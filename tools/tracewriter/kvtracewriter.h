@@ -132,6 +132,8 @@ void writeFile(const std::string& path, const TraceFile& file);
 Timestamp addMilliseconds(const Timestamp& time, std::uint64_t milliseconds);
 // "YYYY-MM-DD HH:MM:SS" with a real calendar date; nothing when malformed.
 std::optional<Timestamp> parseTimestamp(const std::string& text);
+// "YYYY/MM/DD hh:mm:ss:mmm", as kvlnscan writes times.
+std::string formatTime(const Timestamp& time);
 
 // ---- Synthetic traffic ----------------------------------------------------
 
