@@ -72,17 +72,6 @@ std::vector<std::string> hostsOf(const nlohmann::json& report, const std::string
     return hosts;
 }
 
-// The headings of the hosts in the summary.
-std::vector<std::string> headingsOf(const std::string& summary, const std::string& file) {
-    std::vector<std::string> headings;
-    for (const std::string& line : kvtest::lines(summary)) {
-        if (line.rfind(file + ": ", 0) == 0) {
-            headings.push_back(line.substr(file.size() + 2));
-        }
-    }
-    return headings;
-}
-
 // Merged into one host, web01's outage would end at 08:00:30 with web010's
 // DOWN at 08:00:20 lost in it.
 const std::vector<Record> kTwoHosts = {
@@ -145,7 +134,7 @@ TEST_F(ReportCommandTest, EachHostOfAFileIsReportedApart) {
             for (const std::string& host : c.hosts) {
                 headings.push_back(host.substr(0, host.find('|')) + ", " + form + " form");
             }
-            EXPECT_EQ(headingsOf(result.out, file), headings) << c.name << " " << form;
+            EXPECT_EQ(linesAfter(result.out, file + ": "), headings) << c.name << " " << form;
         }
     }
 }

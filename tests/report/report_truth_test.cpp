@@ -16,17 +16,6 @@ namespace {
 const char kHost[] = "web01";
 const char kAddress[] = "192.0.2.10";
 
-// "start,end" per outage of the host, end "ongoing" when open at the end.
-std::vector<std::string> truthOf(const std::string& truth, const std::string& host) {
-    std::vector<std::string> outages;
-    for (const std::string& line : kvtest::lines(truth)) {
-        if (line.rfind(host + ",", 0) == 0) {
-            outages.push_back(line.substr(host.size() + 1));
-        }
-    }
-    return outages;
-}
-
 std::vector<std::string> reported(const nlohmann::json& host) {
     std::vector<std::string> outages;
     for (const auto& outage : host.at("outages").at("list")) {
@@ -64,7 +53,8 @@ TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
     EXPECT_EQ(report["hosts"][2]["form"], "CSV");
     for (const nlohmann::json& host : report["hosts"]) {
         const std::string name = host["piece"].get<std::string>().substr(0, host["piece"].get<std::string>().find('('));
-        const std::vector<std::string> truth = truthOf(read("truth.txt"), name);
+        // "start,end" per outage of the host, end "ongoing" when open at the end.
+        const std::vector<std::string> truth = linesAfter(read("truth.txt"), name + ",");
         ASSERT_GE(truth.size(), 5u) << name;
         EXPECT_EQ(host["piece"], name == kHost ? "web01(192.0.2.10)" : "web010(192.0.2.100)");
         EXPECT_EQ(reported(host), truth);
