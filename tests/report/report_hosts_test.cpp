@@ -139,6 +139,23 @@ TEST_F(ReportCommandTest, EachHostOfAFileIsReportedApart) {
     }
 }
 
+// Memory grows with the hosts: a file may name 10000 of them, and no more.
+TEST_F(ReportCommandTest, AFileOfTooManyHostsIsRefused) {
+    for (const int hosts : {10000, 10001}) {
+        std::string text = reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000");
+        for (int host = 0; host < hosts; ++host) {
+            text += "2026/12/01 08:00:01:000,UP            [h" + std::to_string(host) + "],\n";
+        }
+        put("many.txt", text);
+        const kvtest::RunResult result = report({"many.txt"});
+        EXPECT_EQ(result.status, hosts > 10000 ? 1 : 0) << hosts;
+        EXPECT_EQ(kvtest::lines(result.err).back(),
+                  hosts > 10000 ? "kvlnreport: many.txt:10003: more than 10000 hosts in one file"
+                                : "kvlnreport: many.txt holds 10000 hosts: h0, h1, h2, h3, h4, "
+                                  "h5, h6, h7, h8, h9 and 9990 more");
+    }
+}
+
 TEST_F(ReportCommandTest, AFileGivenTwiceIsReadOnce) {
     put("web01.txt", history(kTwoNamesOneAddress, false));
     ASSERT_EQ(link(dir().file("web01.txt").c_str(), dir().file("hard.txt").c_str()), 0);
