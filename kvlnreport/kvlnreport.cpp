@@ -1,12 +1,16 @@
 #include "kvlnreport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "kvlnrptargs.h"
 #include "kvlnrptfile.h"
 #include "kvlnrpthtml.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
+#include "kvlnrptpath.h"
 #include "kvlnrpttext.h"
 #include "kvversion.h"
 #include "lnscanterm.h"
@@ -23,16 +27,56 @@ void say(std::ostream& err, const std::string& message) {
     err << kProgram << ": " << CKvTerminalText::visible(message) << "\n";
 }
 
-// An output file must not be one of the inputs: replacing it would lose the
-// very history the report is made from.
-void checkOutputs(const CommandLine& line) {
-    for (const std::string& output : {line.html, line.json}) {
-        for (const std::string& input : line.inputs) {
-            if (!output.empty() && sameFile(output, input)) {
-                throw OutputError(output + ": is an input file; give the report another name");
+// The output files asked for, each with its option.
+std::vector<std::pair<std::string, std::string>> outputsOf(const CommandLine& line) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (const auto& output : {std::make_pair("--html", line.html), std::make_pair("--json", line.json)}) {
+        if (!output.second.empty()) {
+            outputs.emplace_back(output);
+        }
+    }
+    return outputs;
+}
+
+// Two outputs in one place would leave only the one written last, whatever
+// the two names look like ("r.out" and "./r.out", a hard link).
+void checkOutputsApart(const CommandLine& line) {
+    const auto outputs = outputsOf(line);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (sameOutput(outputs[i].second, outputs[j].second)) {
+                throw UsageError(outputs[i].first + " and " + outputs[j].first + " name the same file");
             }
         }
     }
+}
+
+// An output file must not be one of the inputs, by any name: replacing it
+// would lose the very history the report is made from.
+void checkOutputsAreNotInputs(const CommandLine& line) {
+    for (const auto& output : outputsOf(line)) {
+        for (const std::string& input : line.inputs) {
+            if (outputReplacesInput(output.second, input)) {
+                throw OutputError(output.second + ": is an input file; give the report another name");
+            }
+        }
+    }
+}
+
+// A standard output that is closed, or a pipe whose reader has gone
+// ("| head -1"), loses what cannot be printed and nothing else; any other
+// failure to print the summary (a full device) fails the run.
+void printSummary(std::ostream& out, const std::string& summary) {
+    errno = 0;
+    if (out << summary << std::flush) {
+        return;
+    }
+    const int error = errno;
+    if (error == EPIPE || error == EBADF) {
+        return;
+    }
+    throw OutputError(std::string("standard output: cannot write") + (error != 0 ? ": " : "") +
+                      (error != 0 ? std::strerror(error) : ""));
 }
 
 void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
@@ -48,15 +92,13 @@ void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts
 
 int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
     try {
-        checkOutputs(line);
+        checkOutputsAreNotInputs(line);
         const Inputs inputs = readInputFiles(line.inputs);
         for (const std::string& note : inputs.notes) {
             say(err, note);
         }
         writeOutputs(line, inputs.hosts);
-        if (!(out << summaryText(inputs.hosts) << std::flush)) {
-            throw OutputError("standard output: cannot write");
-        }
+        printSummary(out, summaryText(inputs.hosts));
     } catch (const std::runtime_error& error) {
         say(err, error.what());
         return kExitFailure;
@@ -73,6 +115,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
     CommandLine line;
     try {
         line = parseCommandLine(arguments);
+        checkOutputsApart(line);
     } catch (const UsageError& error) {
         say(err, error.what());
         err << kUsage;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +6,9 @@
 #include "kvlnreport.h"
 
 int main(int argc, char** argv) {
+    // A pipe whose reader has gone ("| head -1") must not end the command:
+    // what cannot be printed is lost, and the exit status is the run's own.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     return kvreport::runReport(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

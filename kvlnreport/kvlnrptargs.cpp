@@ -46,9 +46,6 @@ void checkConsistency(const CommandLine& line) {
     if (line.inputs.empty()) {
         throw UsageError("no input file given");
     }
-    if (!line.html.empty() && line.html == line.json) {
-        throw UsageError("--html and --json name the same file");
-    }
 }
 
 }  // namespace

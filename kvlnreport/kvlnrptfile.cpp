@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "kvlnrptpath.h"
 
 namespace kvreport {
 
@@ -22,6 +25,26 @@ mode_t creationMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The owner and group of a replaced file stay where the user may give them
+// (root may); anyone else's new file is their own, as any file they write.
+void keepOwner(int fd, const struct stat& replaced) {
+    if ((replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) &&
+        ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        errno = 0;
+    }
+}
+
+// A report that replaces another is read by the same people: it keeps the
+// replaced file's permission bits, as a file written over in place would.
+int setMode(int fd, const std::string& path) {
+    struct stat replaced;
+    if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        keepOwner(fd, replaced);
+        return ::fchmod(fd, replaced.st_mode & 0777);
+    }
+    return ::fchmod(fd, creationMode());
 }
 
 // 0, or the errno of the call that failed.
@@ -40,9 +63,9 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
-int fillAndClose(int fd, const std::string& bytes) {
-    int error = writeAll(fd, bytes);
-    if (error == 0 && (::fchmod(fd, creationMode()) != 0 || ::fsync(fd) != 0)) {
+int fillAndClose(int fd, const OutputFile& file) {
+    int error = writeAll(fd, file.bytes);
+    if (error == 0 && (setMode(fd, file.path) != 0 || ::fsync(fd) != 0)) {
         error = errno;
     }
     if (::close(fd) != 0 && error == 0) {
@@ -51,21 +74,44 @@ int fillAndClose(int fd, const std::string& bytes) {
     return error;
 }
 
+// mkstemp's template beside the final name: as much of the final name as
+// leaves room for the suffix within the directory's limit on a name, so that
+// every name the system takes as an output can have its temporary file.
+std::string temporaryTemplate(const std::string& path) {
+    static const char kSuffix[] = ".kvlnreport-XXXXXX";
+    long limit = ::pathconf(directoryOf(path).c_str(), _PC_NAME_MAX);
+    if (limit <= 0) {
+        limit = NAME_MAX;
+    }
+    const std::string name = lastNameOf(path);
+    const std::size_t room = static_cast<std::size_t>(limit) - (sizeof(kSuffix) - 1);
+    return path.substr(0, path.size() - name.size()) + name.substr(0, room) + kSuffix;
+}
+
 // The file's bytes under a temporary name beside it; returns that name.
 std::string writeTemporary(const OutputFile& file) {
-    std::vector<char> temporary(file.path.begin(), file.path.end());
-    const char suffix[] = ".kvlnreport-XXXXXX";
-    temporary.insert(temporary.end(), suffix, suffix + sizeof(suffix));
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary = temporaryTemplate(file.path);
+    const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0) {
         fail(file.path, errno);
     }
-    const int error = fillAndClose(fd, file.bytes);
+    const int error = fillAndClose(fd, file);
     if (error != 0) {
-        std::remove(temporary.data());
+        std::remove(temporary.c_str());
         fail(file.path, error);
     }
-    return temporary.data();
+    return temporary;
+}
+
+// Every final name must be able to take its file before the first is
+// replaced: a rename that failed half-way would leave a run's outputs
+// partly new and partly old.
+void checkFinalNames(const std::vector<OutputFile>& files) {
+    for (const OutputFile& file : files) {
+        if (const int problem = finalNameProblem(file.path)) {
+            fail(file.path, problem);
+        }
+    }
 }
 
 // Holds back the signals that stop a run for as long as it lives; they are
@@ -91,6 +137,7 @@ private:
 }  // namespace
 
 void replaceFiles(const std::vector<OutputFile>& files) {
+    checkFinalNames(files);
     const StopSignalsHeld held;
     std::vector<std::string> temporaries;
     try {
@@ -111,12 +158,6 @@ void replaceFiles(const std::vector<OutputFile>& files) {
         }
         throw;
     }
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first, second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }
 
 }  // namespace kvreport

@@ -1,7 +1,8 @@
 // Output files that are whole or not there: the bytes go to a temporary file
 // beside the final name, which is renamed onto it only once all the files of
-// a run are written and synced, so a file of that name is never left
-// half-written, and a run that fails writes none of them.
+// a run are written and synced, and every final name was found fit to take
+// its file, so a file of that name is never left half-written, and a run that
+// fails leaves every output as it was.
 #ifndef KVLNRPTFILE_H
 #define KVLNRPTFILE_H
 
@@ -22,13 +23,12 @@ struct OutputFile {
     std::string bytes;
 };
 
-// Each new file gets the mode a plain creation would give (0666 less the
-// umask). The signals that stop a run wait until the files are in place, so
-// that no temporary file is left behind either.
+// A file that replaces another keeps its permission bits (and, where the
+// user may give it, its owner and group); a new file gets the mode a plain
+// creation would give (0666 less the umask). The signals that stop a run
+// wait until the files are in place, so that no temporary file is left
+// behind either.
 void replaceFiles(const std::vector<OutputFile>& files);
-
-// Whether two paths name the same existing file.
-bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace kvreport
 

@@ -58,6 +58,23 @@ std::string quoted(const char* text, std::size_t length) {
     return "\"" + std::string(text, length) + "\"";
 }
 
+// The path as one word of a shell command line, for a command the user may
+// copy: bare when no shell gives any of its characters a meaning, else in
+// single quotes; a name that begins with "-" gets "./", so that no command
+// takes it for an option.
+std::string shellWord(const std::string& path) {
+    std::string word = !path.empty() && path[0] == '-' ? "./" + path : path;
+    if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./+,:@%=") ==
+        std::string::npos) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 // An open file, closed with its owner.
 class FileDescriptor {
 public:
@@ -160,7 +177,8 @@ private:
             break;
         }
         if (length > 0 && line[length - 1] == '\r') {
-            fail("line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i 's/\\r$//' FILE");
+            fail("line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i 's/\\r$//' " +
+                 shellWord(path_));
         }
         if (std::memchr(line, '\0', length) != nullptr) {
             fail("line holds a NUL byte");

@@ -3,6 +3,8 @@
 // the files may be renamed between the two copies. A run still gives every
 // complete record once, in order; a file the operator names with -i is read
 // as it stands.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -37,6 +39,50 @@ protected:
     void rotate(const Records& fresh) {
         ASSERT_EQ(std::rename(path("trc/KvPinger#1.trc").c_str(), path("trc/KvPinger#2.trc").c_str()), 0);
         writeTrace(1, fresh);
+    }
+
+    // #1's records go to #2 and #1 starts over with fresh ones: by a rename,
+    // or with #2 written anew and #1 emptied in place (the same file, smaller).
+    enum class Restart { ByRename, InPlace };
+    void startOver(Restart how, const Records& records, const Records& fresh) {
+        if (how == Restart::ByRename) {
+            rotate(fresh);
+            return;
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(path("trc/KvPinger#1.trc").c_str(), &before), 0);
+        writeTrace(2, records);
+        writeTrace(1, fresh);
+        struct stat after {};
+        ASSERT_EQ(stat(path("trc/KvPinger#1.trc").c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_LT(after.st_size, before.st_size);
+    }
+
+    // The monitor starts #1 over once the run has copied it, before it copies
+    // #2: the run must give every record of the traces as they are after
+    // that, each once.
+    void expectEachRecordOnceAfter(Restart how) {
+        const Records older = events("older", 0, 3);
+        const Records middle = events("middle", 5, 3);
+        const Records newest = events("newest", 10, 1);
+        const std::string expected = outputOf(middle, newest);
+        writeTrace(2, older);
+        writeTrace(1, middle);
+        auto process = start(kTypical, "copied-1");
+        for (int stops = 0; process->waitStopped(); ++stops) {
+            if (stops == 0) {
+                startOver(how, middle, newest);
+            }
+            process->resume();
+        }
+        kvtest::RunResult result = process->finish();
+        EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
+        const std::string output = takeFile("hist.txt");
+        EXPECT_EQ(output, expected);
+        const Lines lines = kvtest::lines(output);
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << output;
+        EXPECT_EQ(leftovers(), Lines{});
     }
 };
 
@@ -84,27 +130,13 @@ TEST_F(LiveTraceTest, TraceShorterThanItsHeaderHoldsNoRecords) {
 
 // Rotated between the two copies, the pair would hold the same records
 // twice and the older ones not at all: the run copies the pair again.
-TEST_F(LiveTraceTest, RotationDuringStagingCopiesThePairAgain) {
-    const Records older = events("older", 0, 3);
-    const Records middle = events("middle", 5, 3);
-    const Records newest = events("newest", 10, 3);
-    const std::string expected = outputOf(middle, newest);
-    writeTrace(2, older);
-    writeTrace(1, middle);
-    auto process = start(kTypical, "copied-1");
-    for (int stops = 0; process->waitStopped(); ++stops) {
-        if (stops == 0) {
-            rotate(newest);
-        }
-        process->resume();
-    }
-    kvtest::RunResult result = process->finish();
-    EXPECT_EQ(kvtest::lines(result.out), (Lines{kRuler, kFullBar, "kvlnscan: success."}));
-    const std::string output = takeFile("hist.txt");
-    EXPECT_EQ(output, expected);
-    const Lines lines = kvtest::lines(output);
-    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << output;
-    EXPECT_EQ(leftovers(), Lines{});
+TEST_F(LiveTraceTest, RotationDuringStagingCopiesThePairAgain) { expectEachRecordOnceAfter(Restart::ByRename); }
+
+// A monitor may also start a trace over in place: the same file, emptied and
+// written anew, after its records went to #2. The copy of #1 made before
+// that holds the records that #2 holds now; the pair is copied again.
+TEST_F(LiveTraceTest, TraceStartedOverInPlaceDuringStagingCopiesThePairAgain) {
+    expectEachRecordOnceAfter(Restart::InPlace);
 }
 
 TEST_F(LiveTraceTest, MonitorThatKeepsRotatingEndsTheRunAfterThreeStagings) {

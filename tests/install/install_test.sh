@@ -130,6 +130,27 @@ for command in kvlnscan kvlnreport kvtracegen; do
         fail "the completion file of $command does not define its completion"
 done
 
+# bash-completion finds them under the prefix once XDG_DATA_DIRS names its
+# share directory, as the README says, for a command started by its path.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    for command in kvlnscan kvlnreport kvtracegen; do
+        bash -c "export XDG_DATA_DIRS='$prefix/share':\${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+            . /usr/share/bash-completion/bash_completion
+            __load_completion '$prefix/$command' && complete -p $command" >/dev/null 2>&1 ||
+            fail "bash-completion does not find the completion of $command under $prefix/share"
+    done
+fi
+
+# The completions of the commands with a help offer every long option of its
+# table ("  -h, --help", "      --json FILE").
+for command in kvlnreport kvtracegen; do
+    offered=$(bash -c ". '$prefix/share/bash-completion/completions/$command'
+        COMP_WORDS=($command --); COMP_CWORD=1; _$command; printf '%s\n' \"\${COMPREPLY[@]}\"" 2>/dev/null) || true
+    for option in $("$prefix/$command" --help | sed -n 's/^ \{2,6\}\(-[a-z], \)\{0,1\}\(--[a-z][a-z-]*\).*/\2/p'); do
+        echo "$offered" | grep -qx -- "$option" || fail "the completion of $command does not offer $option"
+    done
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "install_test: $failures check(s) failed" >&2
     exit 1

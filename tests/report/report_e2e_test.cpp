@@ -1,10 +1,14 @@
 // kvlnreport as a user runs it: both input forms, bad input, the command line.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "kvlnrptargs.h"
 #include "report_fixture.h"
 
 namespace {
@@ -131,7 +135,7 @@ TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
          "bad.txt:1: invalid date-time \"2026/02/29 08:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
         {"CR LF line ends", withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\r\n"),
          "bad.txt:3: line ends in a carriage return and a line feed (DOS line ends); convert it: sed -i "
-         "'s/\\r$//' FILE"},
+         "'s/\\r$//' bad.txt"},
         {"impossible date-time", withHeader(std::string(kLine) + "2026/12/01 24:00:00:000,UP            [web01],\n"),
          "bad.txt:4: invalid date-time \"2026/12/01 24:00:00:000\", expected a real \"YYYY/MM/DD hh:mm:ss:mmm\""},
         {"date-time of another shape", withHeader("2026/12/01 08:00:01,ICMP SEND     [web01],\n"),
@@ -193,7 +197,86 @@ TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
     EXPECT_EQ(read("web01.txt"), withHeader(kLine));
 }
 
-TEST_F(ReportCommandTest, UsageErrorsShowTheUsage) {
+// The message about DOS line ends gives a command that converts the file, as
+// it stands, whatever characters the file's name holds.
+TEST_F(ReportCommandTest, TheCommandForDosLineEndsConvertsTheFileNamed) {
+    for (const std::string name : {"web01.txt", "-dash.txt", "it's $HOME `x` \\.txt"}) {
+        put(name, withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\r\n"));
+        const kvtest::RunResult refused = report({"--", name});
+        const std::string advice = "convert it: ";
+        const std::size_t at = refused.err.find(advice);
+        ASSERT_NE(at, std::string::npos) << refused.err;
+        const std::string command = refused.err.substr(at + advice.size(), refused.err.size() - at - advice.size() - 1);
+        EXPECT_EQ(kvtest::run({"/bin/sh", "-c", command}, dir().path()).status, 0) << command;
+        EXPECT_EQ(report({"--", name}).status, 0) << command;
+        EXPECT_EQ(read(name), withHeader("2026/12/01 08:00:01:000,ICMP SEND     [web01],\n")) << command;
+    }
+}
+
+// The options a text names: each "-x" or "--word" that begins a word.
+std::set<std::string> optionsIn(const std::string& text) {
+    static const std::regex option(R"((?:^|[\s\[|,])(--?[a-z][a-z-]*))");
+    std::set<std::string> options;
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
+        options.insert((*it)[1]);
+    }
+    return options;
+}
+
+// The options a manual page describes: those of the tag line of each entry
+// of its OPTIONS section.
+std::set<std::string> manualOptions(const std::string& page) {
+    std::set<std::string> options;
+    bool inOptions = false, tagLine = false;
+    for (std::string line : kvtest::lines(kvtest::readFile(page))) {
+        if (line.rfind(".SH", 0) == 0) {
+            inOptions = line == ".SH OPTIONS";
+        } else if (inOptions && tagLine) {
+            line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+            const std::set<std::string> named = optionsIn(line);
+            options.insert(named.begin(), named.end());
+        }
+        tagLine = line == ".TP";
+    }
+    return options;
+}
+
+// The options of the table that --help shows: the entries that begin a line
+// ("  -h, --help", "      --json FILE"), not the words of their texts.
+std::set<std::string> helpOptions(const std::string& help) {
+    static const std::regex entry(R"(^ {2,6}(?:(-[a-z]), )?(--?[a-z][a-z-]*))");
+    std::set<std::string> options;
+    for (const std::string& line : kvtest::lines(help)) {
+        std::smatch match;
+        if (std::regex_search(line, match, entry)) {
+            for (std::size_t i = 1; i < match.size(); ++i) {
+                if (match[i].matched) {
+                    options.insert(match[i]);
+                }
+            }
+        }
+    }
+    return options;
+}
+
+// The table that --help shows has an entry for every option the manual page
+// describes, and for no other.
+TEST_F(ReportCommandTest, HelpNamesTheOptionsOfTheManualPage) {
+    const struct {
+        const char* command;
+        const char* manual;
+    } commands[] = {{KVLNREPORT_BINARY, KVLNREPORT_MANUAL}, {KVTRACEGEN_BINARY, KVTRACEGEN_MANUAL}};
+    for (const auto& c : commands) {
+        const kvtest::RunResult help = kvtest::run({c.command, "--help"}, dir().path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(helpOptions(help.out), manualOptions(c.manual)) << c.manual;
+    }
+}
+
+// A refused command line says why on one line and shows the help, as
+// --help shows it, on standard error.
+TEST_F(ReportCommandTest, UsageErrorsSayWhyAndShowTheHelp) {
+    const std::string help = report({"--help"}).out;
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "no input file given"},
         {{"--pdf", "x"}, "unknown option '--pdf'"},
@@ -205,9 +288,75 @@ TEST_F(ReportCommandTest, UsageErrorsShowTheUsage) {
     for (const auto& c : cases) {
         const kvtest::RunResult result = report(c.first);
         EXPECT_EQ(result.status, 2) << c.second;
-        EXPECT_EQ(result.err, "kvlnreport: " + c.second + "\n" + kvreport::kUsage);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "kvlnreport: " + c.second + "\n" + help);
     }
-    EXPECT_EQ(report({"--help"}).out, kvreport::kUsage);
+    EXPECT_EQ(help.rfind("usage: kvlnreport ", 0), 0u) << help;
+}
+
+// kvlnscan cuts a record's line to 1022 characters, the closing "," and
+// all; a longer line is not its own.
+TEST_F(ReportCommandTest, LinesUpToTheLongestKvlnscanWritesAreRead) {
+    const std::string start = "2026/12/01 08:00:01:000,ICMP: web01(192.0.2.10): echo request seq=1 ";
+    const auto line = [&](std::size_t length, const char* end) {
+        return start + std::string(length - start.size() - std::strlen(end), 'x') + end + "\n";
+    };
+    const struct {
+        std::string line;
+        std::string message;  // empty: read
+    } cases[] = {
+        {line(1022, ","), ""},
+        {line(1022, ""), ""},
+        {line(1023, ","), "bad.txt:3: line longer than 1022 characters"},
+        {line(1021, ""), "bad.txt:3: line does not end in \",\""},
+    };
+    for (const auto& c : cases) {
+        put("bad.txt", withHeader(c.line));
+        const kvtest::RunResult result = report({"bad.txt"});
+        EXPECT_EQ(result.status, c.message.empty() ? 0 : 1) << c.line.size();
+        EXPECT_EQ(result.err, c.message.empty() ? "" : "kvlnreport: " + c.message + "\n");
+        EXPECT_EQ(c.message.empty(), result.out.find("  polls            1,") != std::string::npos) << result.out;
+    }
+}
+
+// The hosts' places in the ranking, from the first line of the summary to
+// the first empty one, by the file names given.
+std::vector<std::string> rankingOrder(const std::string& summary, const std::vector<std::string>& files) {
+    const std::string ranking = summary.substr(0, summary.find("\n\n"));
+    std::vector<std::pair<std::size_t, std::string>> places;
+    for (const std::string& file : files) {
+        places.emplace_back(ranking.find(" " + file + " "), file);
+    }
+    std::sort(places.begin(), places.end());
+    std::vector<std::string> order;
+    for (const auto& place : places) {
+        order.push_back(place.second);
+    }
+    return order;
+}
+
+// Hosts with equal down time keep the order they were given in, however
+// many there are; more down time ranks first.
+TEST_F(ReportCommandTest, HostsWithEqualDownTimeKeepTheirOrder) {
+    const auto outage = [](const char* up) {
+        return withHeader(std::string("2026/12/01 08:00:10:000,DOWN          [web01(192.0.2.10)],\n") +
+                          "2026/12/01 08:00:" + up + ":000,UP            [web01(192.0.2.10)],\n");
+    };
+    std::vector<std::string> given;
+    for (int i = 0; i < 24; ++i) {
+        given.push_back(put("h" + std::to_string((i * 7) % 24 + 10) + ".txt", outage("20")));
+    }
+    given.insert(given.begin() + 5, put("worse.txt", outage("40")));
+    given.push_back(put("worst.txt", outage("50")));
+    const kvtest::RunResult result = report(given);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> expected{"worst.txt", "worse.txt"};
+    for (const std::string& file : given) {
+        if (file[0] == 'h') {
+            expected.push_back(file);
+        }
+    }
+    EXPECT_EQ(rankingOrder(result.out, given), expected);
 }
 
 }  // namespace

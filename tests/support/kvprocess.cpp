@@ -15,7 +15,7 @@ extern char** environ;
 namespace kvtest {
 
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd,
-                 const std::vector<std::string>& environment)
+                 const std::vector<std::string>& environment, Output output)
     : _pid(-1), _out(-1), _err(-1), _ended(false), _status(0), _result{0, "", "", 0} {
     // Tests start runs from several threads at once, so everything the child
     // needs is prepared before the fork: between fork and exec the child may
@@ -41,6 +41,10 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd,
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    if (output == Output::ReaderGone) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
     const struct rlimit noCore = {0, 0};
     _pid = fork();
     if (_pid == 0) {
@@ -58,8 +62,11 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd,
     ::close(out[1]);
     ::close(err[1]);
     if (_pid < 0) {
-        ::close(out[0]);
-        ::close(err[0]);
+        for (int fd : {out[0], err[0]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
         throw std::runtime_error("fork failed");
     }
     _out = out[0];
@@ -102,7 +109,9 @@ const std::string& Process::outputSoFar() {
 
 void Process::closeOutput() {
     _drain(false);
-    ::close(_out);
+    if (_out >= 0) {
+        ::close(_out);
+    }
     _out = -1;
 }
 

@@ -15,13 +15,18 @@
 
 namespace kvtest {
 
+// Where a process's standard output goes: a pipe the test reads, or a pipe
+// whose reader is gone before the process starts ("| head -1" after its
+// first line), so that every write there fails with EPIPE.
+enum class Output { Read, ReaderGone };
+
 class Process {
 public:
     // Runs argv[0] (a path) in cwd with the extra environment variables
     // ("NAME=value") added to the test's own. Standard input is /dev/null;
     // the process dumps no core.
     Process(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& environment = {});
+            const std::vector<std::string>& environment = {}, Output output = Output::Read);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

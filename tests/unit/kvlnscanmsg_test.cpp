@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "corekiterr.h"
+#include "kvscratch.h"
 
 namespace {
 
@@ -105,21 +109,58 @@ std::string repeated(char c, size_t n) { return std::string(n, c); }
 
 // ---- Catalogue ---------------------------------------------------------------
 
-// The closing words that operators and their scripts look for. The other
-// texts show, exactly, in the tests of the steps that give them.
-TEST(MessageCatalogue, VerdictsReadExactly) {
-    const std::vector<std::pair<CKvMessageFormat*, const char*>> verdicts = {
-        {&KVLNSCANMSG_0000IM, "success."},
-        {&KVLNSCANMSG_9998IM, "finished."},
-        {&KVLNSCANMSG_0007EM, "no such data."},
-        {&KVLNSCANMSG_0004EM, "invalid argument."},
-        {&KVLNSCANMSG_0003EM, "already executed."},
-        {&KVLNSCANMSG_0002EM, "exclusive error."},
-        {&KVLNSCANMSG_0005EM, "insufficient memory."},
-        {&KVLNSCANMSG_9999EM, "unexpected error."},
-    };
-    for (const auto& [message, text] : verdicts) {
-        EXPECT_STREQ(message->toMessage(), text);
+// The words of a manual page's macro line (".BI \"open error. [\" name ]"),
+// joined as the reader sees them: the font-alternating macros join their
+// words, the others put a space between.
+std::string macroText(const std::string& line) {
+    static const std::regex word(R"re("([^"]*)"|(\S+))re");
+    const std::string macro = line.substr(0, line.find(' '));
+    const bool alternating = macro.size() == 3;
+    std::string text;
+    const std::string rest = line.size() > macro.size() ? line.substr(macro.size() + 1) : "";
+    for (std::sregex_iterator it(rest.begin(), rest.end(), word), end; it != end; ++it) {
+        text += (text.empty() || alternating ? "" : " ") + std::string((*it)[1].matched ? (*it)[1] : (*it)[2]);
+    }
+    text = std::regex_replace(text, std::regex(R"(\\\(dq)"), "\"");
+    return std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+}
+
+// The messages the manual page's DIAGNOSTICS explains, one per entry, as the
+// reader sees them ("success.", "open error. [name]").
+std::set<std::string> explainedMessages() {
+    std::set<std::string> messages;
+    bool inDiagnostics = false, tagLine = false;
+    std::istringstream page(kvtest::readFile(KVLNSCAN_MANUAL));
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH", 0) == 0) {
+            inDiagnostics = line == ".SH DIAGNOSTICS";
+        } else if (inDiagnostics && tagLine) {
+            messages.insert(macroText(line));
+        }
+        tagLine = line == ".TP";
+    }
+    return messages;
+}
+
+// The closing words that operators and their scripts look for are each
+// explained in the manual page, word for word; a message with a name in
+// brackets is explained by its words before them.
+TEST(MessageCatalogue, EveryVerdictIsExplainedInTheManualPage) {
+    const std::set<std::string> explained = explainedMessages();
+    for (CKvMessageFormat* verdict :
+         {&KVLNSCANMSG_0000IM, &KVLNSCANMSG_9998IM, &KVLNSCANMSG_0007EM, &KVLNSCANMSG_0004EM, &KVLNSCANMSG_0003EM,
+          &KVLNSCANMSG_0002EM, &KVLNSCANMSG_0005EM, &KVLNSCANMSG_9999EM}) {
+        EXPECT_EQ(explained.count(verdict->toMessage()), 1u) << verdict->toMessage();
+    }
+    std::set<std::string> heads;
+    for (const std::string& message : explained) {
+        heads.insert(message.substr(0, message.find(" [")));
+    }
+    for (CKvMessageFormat* failure :
+         {&KVLNSCANMSG_1001EF, &KVLNSCANMSG_1002EF, &KVLNSCANMSG_1003EF, &KVLNSCANMSG_1004EF, &KVLNSCANMSG_1005EF,
+          &KVLNSCANMSG_1006EF, &KVLNSCANMSG_0009EF}) {
+        const std::string message = failure->format("name");
+        EXPECT_EQ(heads.count(message.substr(0, message.find(" ["))), 1u) << message;
     }
 }
 

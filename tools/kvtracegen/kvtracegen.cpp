@@ -1,6 +1,9 @@
 // kvtracegen: writes synthetic host-monitor trace files for tests, demos and
 // benchmarks. Generation lives in the kvtracewriter library; this file only
 // turns the command line into options and reports failures.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,6 +11,7 @@
 #include "kvfleet.h"
 #include "kvhistory.h"
 #include "kvtracewriter.h"
+#include "kvversion.h"
 #include "lnscanterm.h"
 
 namespace {
@@ -18,6 +22,7 @@ const char kUsage[] =
     "       kvtracegen -o FILE --history [--poll-interval S] [--truth FILE] [options]\n"
     "       kvtracegen -o FILE --fleet N [--outages-per-day N] [--poll-interval S]\n"
     "                  [--truth FILE] [options]\n"
+    "       kvtracegen --help | --version\n"
     "Writes a synthetic monitor trace file. The same options always give the\n"
     "same bytes.\n"
     "\n"
@@ -60,7 +65,8 @@ const char kUsage[] =
     "                         line, \"host,start,end\" (end \"ongoing\" when it\n"
     "                         is still open at the last record); with --fleet\n"
     "                         as JSON, each host's outages and the incidents\n"
-    "  -h, --help             show this help\n";
+    "  -h, --help             show this help\n"
+    "      --version          show the version\n";
 
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
@@ -79,6 +85,7 @@ struct CommandLine {
     bool demo = false;
     bool history = false;
     bool help = false;
+    bool version = false;
     bool sampleOptionGiven = false;
     bool otherKindsGiven = false;
     bool hostsGiven = false;
@@ -225,6 +232,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             line.help = true;
             return line;
         }
+        if (option == "--version") {
+            line.version = true;
+            return line;
+        }
         if (option == "--demo") {
             line.demo = true;
             continue;
@@ -279,9 +290,27 @@ void generate(const CommandLine& line) {
     }
 }
 
+// A standard output that is closed, or a pipe whose reader has gone, loses
+// the text and nothing else; any other failure to print it (a full device)
+// fails the run.
+int print(const std::string& text) {
+    errno = 0;
+    if (std::cout << text << std::flush) {
+        return 0;
+    }
+    const int error = errno;
+    if (error == EPIPE || error == EBADF) {
+        return 0;
+    }
+    std::cerr << "kvtracegen: standard output: cannot write" << (error != 0 ? ": " : "")
+              << (error != 0 ? std::strerror(error) : "") << "\n";
+    return kExitWriteFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine line;
     try {
         line = parseCommandLine(argc, argv);
@@ -290,8 +319,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.help) {
-        std::cout << kUsage;
-        return 0;
+        return print(kUsage);
+    }
+    if (line.version) {
+        return print(std::string("kvtracegen ") + KVLNSCAN_VERSION + "\n");
     }
     try {
         generate(line);
