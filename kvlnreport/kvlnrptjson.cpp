@@ -31,6 +31,7 @@ ordered_json orNull(const std::optional<T>& value) {
 ordered_json host(const HostFigures& host) {
     return {
         {"name", host.name},
+        {"file", host.file},
         {"form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form)},
         {"piece", host.piece},
         {"window",

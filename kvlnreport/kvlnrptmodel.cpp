@@ -55,6 +55,7 @@ HostModel::HostModel(std::string name, const std::string& fromText, LocalTime fr
                      LocalTime to, const Zone* zone)
     : to_(to), zone_(zone), last_(from.earlier) {
     figures_.name = std::move(name);
+    figures_.file = figures_.name;
     figures_.from = {fromText, 0};
     figures_.to = {toText, 0};
     figures_.zone = zone != nullptr ? zone->name() : "";
