@@ -16,12 +16,19 @@
 #include "kvlnrpttext.h"
 #include "kvlnrptzone.h"
 #include "kvversion.h"
+#include "lnscanterm.h"
 
 namespace kvreport {
 
 namespace {
 
 const char kProgram[] = "kvlnreport";
+
+// Every message may quote the input (names, pieces, values), so its control
+// bytes are shown, not obeyed.
+void say(std::ostream& err, const std::string& message) {
+    err << kProgram << ": " << CKvTerminalText::visible(message) << "\n";
+}
 
 // The output files asked for, each with its option.
 std::vector<std::pair<std::string, std::string>> outputsOf(const CommandLine& line) {
@@ -102,14 +109,14 @@ std::optional<Zone> zoneOf(const CommandLine& line) {
 int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line);
-        std::vector<HostFigures> hosts;
-        for (const std::string& input : line.inputs) {
-            hosts.push_back(readHostFile(input, zone));
+        const Inputs inputs = readInputFiles(line.inputs, zone);
+        for (const std::string& note : inputs.notes) {
+            say(err, note);
         }
-        writeOutputs(line, hosts);
-        printSummary(out, summaryText(hosts));
+        writeOutputs(line, inputs.hosts);
+        printSummary(out, summaryText(inputs.hosts));
     } catch (const std::runtime_error& error) {
-        err << kProgram << ": " << error.what() << "\n";
+        say(err, error.what());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
         err << kProgram << ": out of memory\n";
@@ -130,7 +137,8 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
             zone = zoneOf(line);
         }
     } catch (const UsageError& error) {
-        err << kProgram << ": " << error.what() << "\n" << kUsage;
+        say(err, error.what());
+        err << kUsage;
         return kExitUsage;
     }
     if (line.help) {

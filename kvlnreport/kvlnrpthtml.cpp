@@ -300,7 +300,7 @@ std::string outageTable(const HostFigures& host) {
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
     std::string html =
-        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.name);
+        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }

@@ -98,6 +98,7 @@ void linkDowns(JsonWriter& json, const HostFigures& host) {
 void writeHost(JsonWriter& json, const HostFigures& host) {
     json.open(nullptr, '{');
     json.member("name", host.name);
+    json.member("file", host.file);
     json.member("form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form));
     json.member("piece", host.piece);
     json.member("window", {{"from", moment(host.from)},

@@ -53,6 +53,7 @@ std::optional<Millis> HostFigures::meanTimeToRecover() const {
 HostModel::HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone)
     : to_(to), zone_(zone), last_(from.earlier), written_(from.written), days_(from.written, to.written) {
     figures_.name = std::move(name);
+    figures_.file = figures_.name;
     figures_.from = {from.written, 0};
     figures_.to = {to.written, 0};
     figures_.zone = zone != nullptr ? zone->name() : "";

@@ -70,9 +70,10 @@ constexpr std::size_t kMaxStretches = 1000;
 class Zone;
 
 struct HostFigures {
-    std::string name;
+    std::string name;   // the file as given, and the host when the file holds several
+    std::string file;   // the file as given
     std::string form;   // "MSG" or "CSV"; empty when the file holds no record line
-    std::string piece;  // what its first event names, e.g. "web01(192.0.2.10)"
+    std::string piece;  // the host as its latest event names it, e.g. "web01(192.0.2.10)"
     Moment from, to;    // the window as the header gives it
     Millis span = 0;    // the running clock's length, the window's unless the clock stepped
     Millis unknown = 0, up = 0, down = 0;
@@ -106,11 +107,8 @@ public:
 
     // An event at a time.
     void add(const LocalTime& time, Event event);
-    // A record line that shows no event (the CSV form writes those too).
-    void addOther() { ++figures_.records; }
     void setForm(const char* form) { figures_.form = form; }
     void setPiece(const std::string& piece) { figures_.piece = piece; }
-    bool hasPiece() const { return !figures_.piece.empty(); }
     // Runs the clock to the window's end and closes what is open.
     HostFigures finish();
 

@@ -5,6 +5,8 @@
 #include "kvlnrptlisted.h"
 #include "kvlnrptpercent.h"
 
+#include "lnscanterm.h"
+
 namespace kvreport {
 
 namespace {
@@ -17,10 +19,14 @@ std::string plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Names and pieces come from the input and the command line: their control
+// bytes are shown, not obeyed.
+std::string shown(const std::string& text) { return CKvTerminalText::visible(text); }
+
 std::string heading(const HostFigures& host) {
-    std::string line = host.name + ":";
+    std::string line = shown(host.file) + ":";
     if (!host.piece.empty()) {
-        line += " " + host.piece + ",";
+        line += " " + shown(host.piece) + ",";
     }
     return line + (host.form.empty() ? " no record line" : " " + host.form + " form") + "\n";
 }
@@ -79,14 +85,14 @@ std::string outageTable(const HostFigures& host) {
 std::string rankingText(const std::vector<HostFigures>& hosts) {
     std::size_t nameWidth = 0;
     for (const HostFigures& host : hosts) {
-        nameWidth = std::max(nameWidth, host.name.size());
+        nameWidth = std::max(nameWidth, shown(host.name).size());
     }
     std::string text = "hosts by down time, worst first:\n";
     std::size_t rank = 0;
     for (const HostFigures* host : rankByDownTime(hosts)) {
         const std::string place = std::to_string(++rank);
         text += "  " + std::string(std::to_string(hosts.size()).size() - place.size(), ' ') + place + "  " +
-                padded(host->name, nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
+                padded(shown(host->name), nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
                 padded(availabilityText(*host), 8) + "  " + plural(host->outages.size(), "outage", "outages") + "\n";
     }
     return text;

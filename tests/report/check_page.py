@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 SKIP = 77
-PIECE = 'web01 <b>&"\'x'
+PIECE = 'web01<b>&"\'x'  # one host by its name alone, whatever the event's shape of piece
 
 HISTORIES = {
     "web01.txt": (

@@ -36,3 +36,13 @@ void ReportCommandTest::scanHistory(const std::string& output, const std::vector
     const kvtest::RunResult scan = kvtest::run(argv, dir_.path());
     ASSERT_EQ(scan.status, 0) << scan.out;
 }
+
+std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> rests;
+    for (const std::string& line : kvtest::lines(text)) {
+        if (line.rfind(prefix, 0) == 0) {
+            rests.push_back(line.substr(prefix.size()));
+        }
+    }
+    return rests;
+}

@@ -33,4 +33,7 @@ private:
 // A kvlnscan header of the window from..to, machine vm.
 std::string reportHeader(const std::string& from, const std::string& to);
 
+// What follows prefix in every line of text that begins with it.
+std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix);
+
 #endif
