@@ -1,6 +1,5 @@
 #include "kvlnrpthosts.h"
 
-#include <utility>
 
 namespace kvreport {
 
@@ -12,7 +11,7 @@ constexpr std::size_t kNamedHosts = 10;
 }  // namespace
 
 FileHosts::FileHosts(const std::string& path, Window window, const Zone* zone)
-    : path_(path), window_(std::move(window)), zone_(zone) {}
+    : path_(path), window_(window), zone_(zone) {}
 
 HostModel FileHosts::newModel() const { return HostModel(path_, window_.from, window_.to, zone_); }
 
