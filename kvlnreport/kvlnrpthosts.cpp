@@ -1,6 +1,5 @@
 #include "kvlnrpthosts.h"
 
-
 namespace kvreport {
 
 namespace {
