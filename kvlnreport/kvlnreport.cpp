@@ -9,6 +9,7 @@
 #include "kvlnrptargs.h"
 #include "kvlnrptcsv.h"
 #include "kvlnrptfile.h"
+#include "kvlnrptfleet.h"
 #include "kvlnrpthtml.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
@@ -83,16 +84,16 @@ void printSummary(std::ostream& out, const std::string& summary) {
                       (error != 0 ? std::strerror(error) : ""));
 }
 
-void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
+void writeOutputs(const CommandLine& line, const Fleet& fleet) {
     std::vector<OutputFile> files;
     if (!line.html.empty()) {
-        files.push_back({line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
+        files.push_back({line.html, reportPage(fleet, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
     }
     if (!line.json.empty()) {
-        files.push_back({line.json, "", [&hosts](const ByteSink& sink) { writeReportJson(hosts, sink); }});
+        files.push_back({line.json, "", [&fleet](const ByteSink& sink) { writeReportJson(fleet, sink); }});
     }
     if (!line.csv.empty()) {
-        files.push_back({line.csv, "", [&hosts](const ByteSink& sink) { writeOutageCsv(hosts, sink); }});
+        files.push_back({line.csv, "", [&fleet](const ByteSink& sink) { writeOutageCsv(fleet, sink); }});
     }
     replaceFiles(files);
 }
@@ -109,12 +110,13 @@ std::optional<Zone> zoneOf(const CommandLine& line) {
 int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line);
-        const Inputs inputs = readInputFiles(line.inputs, zone);
+        Inputs inputs = readInputFiles(line.inputs, zone);
         for (const std::string& note : inputs.notes) {
             say(err, note);
         }
-        writeOutputs(line, inputs.hosts);
-        printSummary(out, summaryText(inputs.hosts));
+        const Fleet fleet{std::move(inputs.hosts)};
+        writeOutputs(line, fleet);
+        printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {
         say(err, error.what());
         return kExitFailure;

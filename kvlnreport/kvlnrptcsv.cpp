@@ -17,10 +17,10 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-void writeOutageCsv(const std::vector<HostFigures>& hosts, const ByteSink& sink) {
+void writeOutageCsv(const Fleet& fleet, const ByteSink& sink) {
     SinkBuffer out(sink);
     out.add(kCsvHeader);
-    for (const HostFigures& host : hosts) {
+    for (const HostFigures& host : fleet.hosts) {
         const std::string name = csvField(host.name) + ",";
         for (const Period& outage : host.outages) {
             out.add(name + outage.start.text() + "," + outage.end.text() + "," + std::to_string(outage.duration()) +

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
 #include "kvlnrptsink.h"
 
@@ -18,7 +19,7 @@ extern const char kCsvHeader[];
 
 std::string csvField(const std::string& text);
 
-void writeOutageCsv(const std::vector<HostFigures>& hosts, const ByteSink& sink);
+void writeOutageCsv(const Fleet& fleet, const ByteSink& sink);
 
 }  // namespace kvreport
 

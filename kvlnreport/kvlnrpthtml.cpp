@@ -351,7 +351,8 @@ std::string escapeHtml(const std::string& text) {
     return escaped;
 }
 
-std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version) {
+std::string reportPage(const Fleet& fleet, const std::string& version) {
+    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Host availability</title>\n<style>" +

@@ -122,11 +122,11 @@ void writeHost(JsonWriter& json, const HostFigures& host) {
 
 }  // namespace
 
-void writeReportJson(const std::vector<HostFigures>& hosts, const ByteSink& sink) {
+void writeReportJson(const Fleet& fleet, const ByteSink& sink) {
     JsonWriter json(sink);
     json.open(nullptr, '{');
     json.open("hosts", '[');
-    for (const HostFigures& host : hosts) {
+    for (const HostFigures& host : fleet.hosts) {
         writeHost(json, host);
     }
     json.close();

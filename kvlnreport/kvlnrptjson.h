@@ -6,13 +6,14 @@
 
 #include <vector>
 
+#include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
 #include "kvlnrptsink.h"
 
 namespace kvreport {
 
 // Indented by two, a period a line, ending in a line feed.
-void writeReportJson(const std::vector<HostFigures>& hosts, const ByteSink& sink);
+void writeReportJson(const Fleet& fleet, const ByteSink& sink);
 
 }  // namespace kvreport
 

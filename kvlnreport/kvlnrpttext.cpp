@@ -132,7 +132,8 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
     };
 }
 
-std::string summaryText(const std::vector<HostFigures>& hosts) {
+std::string summaryText(const Fleet& fleet) {
+    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string text = hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         text += (i > 0 ? "\n" : "") + figuresText(hosts[i]) + "\n" + outageTable(hosts[i]);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
 
 namespace kvreport {
@@ -24,7 +25,7 @@ std::string endedText(const Period& period);
 // The figures of a host as named values, in the order the summary shows them.
 std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host);
 
-std::string summaryText(const std::vector<HostFigures>& hosts);
+std::string summaryText(const Fleet& fleet);
 
 }  // namespace kvreport
 

@@ -29,7 +29,9 @@ kvreport::Period period(const char* start, const char* end, Millis at, bool ongo
 }
 
 TEST(ReportCsvTest, EveryOutageOfEveryHostIsARow) {
-    std::vector<HostFigures> hosts(3);
+    kvreport::Fleet fleet;
+    std::vector<HostFigures>& hosts = fleet.hosts;
+    hosts.resize(3);
     hosts[0].name = "R&D \"lab\", web01.txt";
     hosts[0].outages = {period("2026/12/01 08:00:11:000", "2026/12/01 08:00:31:500", 11000, false),
                         period("2026/12/01 08:00:55:000", "2026/12/01 08:01:00:000", 55000, true)};
@@ -37,7 +39,7 @@ TEST(ReportCsvTest, EveryOutageOfEveryHostIsARow) {
     hosts[2].name = "db01.csv";
     hosts[2].outages = {period("2026/02/28 23:59:30:000", "2026/03/01 00:01:00:000", 30000, false)};
     std::string bytes;
-    kvreport::writeOutageCsv(hosts, [&bytes](const std::string& piece) { bytes += piece; });
+    kvreport::writeOutageCsv(fleet, [&bytes](const std::string& piece) { bytes += piece; });
     EXPECT_EQ(bytes,
               "host,start,end,duration_ms,ended\r\n"
               "\"R&D \"\"lab\"\", web01.txt\",2026/12/01 08:00:11:000,2026/12/01 08:00:31:500,20500,UP\r\n"
