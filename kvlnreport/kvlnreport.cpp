@@ -114,7 +114,8 @@ int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::os
         for (const std::string& note : inputs.notes) {
             say(err, note);
         }
-        const Fleet fleet{std::move(inputs.hosts)};
+        Fleet fleet;
+        fleet.hosts = std::move(inputs.hosts);
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {

@@ -54,8 +54,8 @@ HostModel::HostModel(std::string name, LocalTime from, LocalTime to, const Zone*
     : to_(to), zone_(zone), last_(from.earlier), written_(from.written), days_(from.written, to.written) {
     figures_.name = std::move(name);
     figures_.file = figures_.name;
-    figures_.from = {from.written, 0};
-    figures_.to = {to.written, 0};
+    figures_.from = {from.written, 0, from.earlier};
+    figures_.to = {to.written, 0, to.later};
     figures_.zone = zone != nullptr ? zone->name() : "";
     figures_.stretches.push_back({Stretch::WINDOW, 0, from.written});
     // Sized for the window; a clock that runs longer doubles it (countIn).
@@ -204,6 +204,7 @@ void HostModel::onPoll() {
 HostFigures HostModel::finish() {
     advance(to_);
     figures_.to.at = at_;
+    figures_.to.instant = last_;
     figures_.span = at_;
     figures_.longestPollGap = std::max(figures_.longestPollGap, at_ - lastPollAt_);
     for (Periods* periods : {&figures_.outages, &figures_.linkDowns}) {

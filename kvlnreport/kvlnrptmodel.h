@@ -11,7 +11,7 @@
 // same way. Memory grows with outages and link-down periods, not with events:
 // polls and automatic recoveries are counted into a fixed number of bins, and
 // the time of each kind into the window's days. A period holds its times as
-// numbers, some 40 bytes, so that a history of many outages stays small.
+// numbers, some 56 bytes, so that a history of many outages stays small.
 #ifndef KVLNRPTMODEL_H
 #define KVLNRPTMODEL_H
 
@@ -30,10 +30,12 @@ namespace kvreport {
 
 using Event = CKvTraceEvent::Event;
 
-// A time as written in the input and as a place on the running clock.
+// A time as written in the input, as a place on the running clock, and as
+// the instant it stands for, by which the moments of different hosts compare.
 struct Moment {
-    Millis wall = 0;  // the time as written, read on the calendar (parseDateTime)
-    Millis at = 0;    // milliseconds since the window's start, clock steps counted as zero
+    Millis wall = 0;     // the time as written, read on the calendar (parseDateTime)
+    Millis at = 0;       // milliseconds since the window's start, clock steps counted as zero
+    Millis instant = 0;  // in the zone of --tz (UTC milliseconds); without a zone the time as written
     // The time as written: a real calendar time reads back as the same text.
     std::string text() const { return formatDateTime(wall); }
 };
@@ -118,7 +120,7 @@ private:
     void advance(const LocalTime& time);
     void markZoneChanges(Millis until);
     void beginStretch(Stretch::Start start, Millis at, Millis written);
-    Moment now() const { return {written_, at_}; }
+    Moment now() const { return {written_, at_, last_}; }
     void countIn(Bins& bins);
     void onHostDown();
     void onHostUp();
