@@ -2,17 +2,22 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "kvlnrptargs.h"
+#include "kvlnrptcsv.h"
 #include "kvlnrptfile.h"
+#include "kvlnrptfleet.h"
 #include "kvlnrpthtml.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
 #include "kvlnrpttext.h"
+#include "kvlnrptzone.h"
 #include "kvversion.h"
+#include "lnscanterm.h"
 
 namespace kvreport {
 
@@ -20,10 +25,17 @@ namespace {
 
 const char kProgram[] = "kvlnreport";
 
+// Every message may quote the input (names, pieces, values), so its control
+// bytes are shown, not obeyed.
+void say(std::ostream& err, const std::string& message) {
+    err << kProgram << ": " << CKvTerminalText::visible(message) << "\n";
+}
+
 // The output files asked for, each with its option.
 std::vector<std::pair<std::string, std::string>> outputsOf(const CommandLine& line) {
     std::vector<std::pair<std::string, std::string>> outputs;
-    for (const auto& output : {std::make_pair("--html", line.html), std::make_pair("--json", line.json)}) {
+    for (const auto& output : {std::make_pair("--html", line.html), std::make_pair("--json", line.json),
+                               std::make_pair("--csv", line.csv)}) {
         if (!output.second.empty()) {
             outputs.emplace_back(output);
         }
@@ -72,28 +84,42 @@ void printSummary(std::ostream& out, const std::string& summary) {
                       (error != 0 ? std::strerror(error) : ""));
 }
 
-void writeOutputs(const CommandLine& line, const std::vector<HostFigures>& hosts) {
+void writeOutputs(const CommandLine& line, const Fleet& fleet) {
     std::vector<OutputFile> files;
     if (!line.html.empty()) {
-        files.push_back({line.html, reportPage(hosts, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
+        files.push_back({line.html, reportPage(fleet, std::string(kProgram) + " " + KVLNSCAN_VERSION)});
     }
     if (!line.json.empty()) {
-        files.push_back({line.json, reportJson(hosts)});
+        files.push_back({line.json, "", [&fleet](const ByteSink& sink) { writeReportJson(fleet, sink); }});
+    }
+    if (!line.csv.empty()) {
+        files.push_back({line.csv, "", [&fleet](const ByteSink& sink) { writeOutageCsv(fleet, sink); }});
     }
     replaceFiles(files);
 }
 
-int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
+// The zone of --tz; an unknown name is a usage error.
+std::optional<Zone> zoneOf(const CommandLine& line) {
+    try {
+        return line.tz.empty() ? std::nullopt : std::optional<Zone>(Zone(line.tz));
+    } catch (const ZoneError& error) {
+        throw UsageError(error.what());
+    }
+}
+
+int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line);
-        std::vector<HostFigures> hosts;
-        for (const std::string& input : line.inputs) {
-            hosts.push_back(readHostFile(input));
+        Inputs inputs = readInputFiles(line.inputs, zone);
+        for (const std::string& note : inputs.notes) {
+            say(err, note);
         }
-        writeOutputs(line, hosts);
-        printSummary(out, summaryText(hosts));
+        Fleet fleet;
+        fleet.hosts = std::move(inputs.hosts);
+        writeOutputs(line, fleet);
+        printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {
-        err << kProgram << ": " << error.what() << "\n";
+        say(err, error.what());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
         err << kProgram << ": out of memory\n";
@@ -106,11 +132,16 @@ int report(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CommandLine line;
+    std::optional<Zone> zone;
     try {
         line = parseCommandLine(arguments);
         checkOutputsApart(line);
+        if (!line.help && !line.version) {
+            zone = zoneOf(line);
+        }
     } catch (const UsageError& error) {
-        err << kProgram << ": " << error.what() << "\n" << kUsage;
+        say(err, error.what());
+        err << kUsage;
         return kExitUsage;
     }
     if (line.help) {
@@ -121,7 +152,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, out, err);
+    return report(line, zone ? &*zone : nullptr, out, err);
 }
 
 }  // namespace kvreport

@@ -3,13 +3,16 @@
 namespace kvreport {
 
 const char kUsage[] =
-    "usage: kvlnreport [--html FILE] [--json FILE] OUTPUTFILE...\n"
+    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE] OUTPUTFILE...\n"
     "       kvlnreport --help | --version\n"
     "Reports the availability and outages of hosts from kvlnscan output files,\n"
     "one file a host, in either output form.\n"
     "\n"
     "      --html FILE   also write the report as one self-contained HTML page\n"
     "      --json FILE   also write the figures as JSON\n"
+    "      --csv FILE    also write every outage as CSV, a row each\n"
+    "      --tz ZONE     the monitor's time zone, e.g. Europe/Berlin: times become\n"
+    "                    instants by its rules, daylight saving included\n"
     "  -h, --help        show this help\n"
     "      --version     show the version\n";
 
@@ -69,6 +72,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             setOnce(line.html, "--html", value);
         } else if (takeValue(arguments, i, "--json", value)) {
             setOnce(line.json, "--json", value);
+        } else if (takeValue(arguments, i, "--csv", value)) {
+            setOnce(line.csv, "--csv", value);
+        } else if (takeValue(arguments, i, "--tz", value)) {
+            setOnce(line.tz, "--tz", value);
         } else {
             throw UsageError("unknown option '" + argument + "'");
         }

@@ -12,6 +12,8 @@ struct CommandLine {
     std::vector<std::string> inputs;
     std::string html;  // empty: no page
     std::string json;  // empty: no JSON
+    std::string csv;   // empty: no CSV
+    std::string tz;    // empty: times taken as written, without a zone
     bool help = false;
     bool version = false;
 };

@@ -63,8 +63,30 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+// 0, or the errno of the first write that failed; what is made after a
+// failure is dropped.
+int writeFile(int fd, const OutputFile& file) {
+    if (!file.produce) {
+        return writeAll(fd, file.bytes);
+    }
+    int error = 0;
+    file.produce([fd, &error](const std::string& piece) {
+        if (error == 0) {
+            error = writeAll(fd, piece);
+        }
+    });
+    return error;
+}
+
+// A producer may run out of memory: the file is closed all the same.
 int fillAndClose(int fd, const OutputFile& file) {
-    int error = writeAll(fd, file.bytes);
+    int error;
+    try {
+        error = writeFile(fd, file);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     if (error == 0 && (setMode(fd, file.path) != 0 || ::fsync(fd) != 0)) {
         error = errno;
     }
@@ -95,7 +117,13 @@ std::string writeTemporary(const OutputFile& file) {
     if (fd < 0) {
         fail(file.path, errno);
     }
-    const int error = fillAndClose(fd, file);
+    int error;
+    try {
+        error = fillAndClose(fd, file);
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
     if (error != 0) {
         std::remove(temporary.c_str());
         fail(file.path, error);
@@ -150,7 +178,7 @@ void replaceFiles(const std::vector<OutputFile>& files) {
             }
             temporaries[i].clear();
         }
-    } catch (const OutputError&) {
+    } catch (...) {
         for (const std::string& temporary : temporaries) {
             if (!temporary.empty()) {
                 std::remove(temporary.c_str());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kvlnrptsink.h"
+
 namespace kvreport {
 
 // what() reads "FILE: cannot write: <system error>".
@@ -21,6 +23,9 @@ public:
 struct OutputFile {
     std::string path;
     std::string bytes;
+    // When given, makes the bytes piece by piece in place of bytes, for a
+    // file too large to hold whole.
+    std::function<void(const ByteSink&)> produce = nullptr;
 };
 
 // A file that replaces another keeps its permission bits (and, where the

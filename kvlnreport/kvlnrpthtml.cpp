@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "kvlnrptaxis.h"
+#include "kvlnrptdayrow.h"
+#include "kvlnrptlisted.h"
+#include "kvlnrptruns.h"
 #include "kvlnrpttext.h"
 
 namespace kvreport {
@@ -14,7 +17,6 @@ namespace {
 const double kWidth = 1000;
 const double kLaneLeft = 90;
 const double kLaneWidth = kWidth - kLaneLeft - 10;
-const double kMinShapeWidth = 1;
 const double kLabelMinWidth = 44;  // narrower shapes go without a text label
 
 struct Lane {
@@ -43,7 +45,7 @@ svg.timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
 svg .lane-name { font-size: 11px; fill: #333; }
 svg .shape-label { font-size: 10px; font-weight: bold; }
 svg .up { fill: #3d8f4f; }
-svg .outage { fill: url(#pattern-down); stroke: #8c1414; stroke-width: 0.6; }
+svg .outage { fill: url(#pattern-down); }
 svg .outage-label { fill: #5a0000; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
 svg .unknown { fill: url(#pattern-unknown); }
 svg .unknown-label { fill: #222; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
@@ -54,12 +56,26 @@ svg .poll { stroke: #444; stroke-width: 1; }
 svg .auto-recovery { fill: #c97a00; }
 svg .axis line { stroke: #666; stroke-width: 0.6; }
 svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
+svg .axis .clock-step line, svg .axis .unmarked-steps line { stroke: #9a4a00; stroke-width: 0.8; stroke-dasharray: 3 2; }
+svg .axis .zone-change line { stroke: #4a4a9a; stroke-width: 0.8; stroke-dasharray: 3 2; }
+svg .axis .clock-step text, svg .axis .unmarked-steps text { fill: #9a4a00; }
+svg .axis .zone-change text { fill: #4a4a9a; }
 .legend { font-size: 0.9em; color: #333; margin: 0.2em 0 0.8em; }
 .swatch { display: inline-block; width: 2.2em; height: 0.9em; vertical-align: middle; border: 1px solid #666; margin: 0 0.3em 0 1em; }
 .swatch.up { background: #3d8f4f; }
 .swatch.down { background: repeating-linear-gradient(45deg, #c62828 0 4px, #ffffff 4px 6px); }
 .swatch.unknown { background: radial-gradient(#666 1px, #d9d9d9 1.2px) 0 0 / 5px 5px; }
 .swatch.link-down { background: #2c4f8a; }
+.days { margin: 0.2em 0 0.1em; line-height: 1.5; }
+.month { display: inline-block; white-space: nowrap; margin: 0 1em 0 0; }
+.month-name { font-size: 0.8em; color: #555; margin-right: 0.3em; }
+.day { display: inline-block; width: 0.7em; height: 0.9em; margin-right: 1px; vertical-align: middle; }
+.day-full { background: #3d8f4f; }
+.day-high { background: #a8c66c; }
+.day-mid { background: #eba13a; }
+.day-low { background: #c62828; }
+.day-unknown { background: #d9d9d9; }
+caption { text-align: left; padding: 0.2em 0; }
 .overview { break-inside: avoid; page-break-inside: avoid; }
 h2 { break-after: avoid; page-break-after: avoid; }
 tr { break-inside: avoid; page-break-inside: avoid; }
@@ -86,9 +102,18 @@ std::string number(double value) {
     return text;
 }
 
+// Places and widths of the lanes' shapes: fine enough that the widths of
+// hundreds of narrow shapes still add up to their share of the lane.
+std::string fine(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", value);
+    return text;
+}
+
 class Timeline {
 public:
-    explicit Timeline(const HostFigures& host) : host_(host), span_(std::max<Millis>(host.span, 1)) {}
+    explicit Timeline(const HostFigures& host)
+        : host_(host), span_(std::max<Millis>(host.span, 1)), scale_{kLaneLeft, kLaneWidth, host.span} {}
 
     std::string draw() const {
         std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
@@ -99,25 +124,21 @@ public:
     }
 
 private:
-    double x(Millis at) const {
-        return kLaneLeft +
-               kLaneWidth * static_cast<double>(std::clamp<Millis>(at, 0, span_)) / static_cast<double>(span_);
-    }
+    double x(Millis at) const { return scale_.x(at); }
 
     static std::string laneName(const Lane& lane) {
         return "<text class=\"lane-name\" x=\"0\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + lane.name +
                "</text>\n";
     }
 
-    // A shape from one time to another, at least kMinShapeWidth wide, with
-    // its tooltip and, when it is wide enough, a text label.
+    // A shape from one time to another, as wide as the time it stands for,
+    // with its tooltip and, when it is wide enough, a text label.
     std::string shape(const char* cssClass, const Lane& lane, Millis from, Millis to, const std::string& tooltip,
                       const char* label = nullptr) const {
-        const double left = x(from), width = std::max(x(to) - left, kMinShapeWidth);
+        const double left = x(from), width = x(to) - left;
         std::string text = "<g class=\"" + std::string(cssClass) + "-shape\"><rect class=\"" + cssClass + "\" x=\"" +
-                           number(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + number(width) +
-                           "\" height=\"" + number(lane.height) + "\"><title>" + escapeHtml(tooltip) +
-                           "</title></rect>";
+                           fine(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + fine(width) + "\" height=\"" +
+                           number(lane.height) + "\"><title>" + escapeHtml(tooltip) + "</title></rect>";
         if (label != nullptr && width >= kLabelMinWidth) {
             text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + number(left + 3) +
                     "\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
@@ -125,18 +146,27 @@ private:
         return text + "</g>\n";
     }
 
-    static std::string periodTooltip(const char* what, std::size_t number, const Period& period) {
-        return std::string(what) + " " + std::to_string(number) + ": " + period.start.text + " to " + period.end.text +
-               (period.ongoing ? " (ongoing)" : "") + ", " + formatDuration(period.duration());
+    // What a shape of periods stands for, numbering them from 1; what is
+    // "outage" or "link down", many its plural.
+    static std::string runTooltip(const Periods& periods, const Run& run, const char* what, const char* many) {
+        const Period& first = periods[run.first];
+        const Period& last = periods[run.first + run.count - 1];
+        const char* ongoing = !last.ongoing ? "" : run.count == 1 ? " (ongoing)" : " (the last ongoing)";
+        if (run.count == 1) {
+            return std::string(what) + " " + std::to_string(run.first + 1) + ": " + first.start.text() + " to " +
+                   first.end.text() + ongoing + ", " + formatDuration(run.total);
+        }
+        return std::string(many) + " " + std::to_string(run.first + 1) + " to " +
+               std::to_string(run.first + run.count) + ": " + std::to_string(run.count) + " " + many + " from " +
+               first.start.text() + " to " + last.end.text() + ongoing + ", " + formatDuration(run.total) + " in all";
     }
 
-    // One shape per period, numbered from 1 in its tooltip.
-    std::string periodShapes(const char* cssClass, const Lane& lane, const std::vector<Period>& periods,
-                             const char* what, const char* label) const {
+    // One shape per run of periods (kvlnrptruns.h).
+    std::string periodShapes(const char* cssClass, const Lane& lane, const Periods& periods, const char* what,
+                             const char* many, const char* label) const {
         std::string svg;
-        std::size_t index = 0;
-        for (const Period& period : periods) {
-            svg += shape(cssClass, lane, period.start.at, period.end.at, periodTooltip(what, ++index, period), label);
+        for (const Run& run : drawnRuns(periods, static_cast<double>(span_) / kLaneWidth)) {
+            svg += shape(cssClass, lane, run.start, run.start + run.total, runTooltip(periods, run, what, many), label);
         }
         return svg;
     }
@@ -151,22 +181,23 @@ private:
             svg += shape("up", kStatusLane, host_.unknown, span_,
                          "observed " + formatDuration(host_.observed()) + ", availability " + availabilityText(host_));
         }
-        return svg + periodShapes("outage", kStatusLane, host_.outages, "outage", "DOWN") + "</g>\n";
+        return svg + periodShapes("outage", kStatusLane, host_.outages, "outage", "outages", "DOWN") + "</g>\n";
     }
 
     std::string linkLane() const {
         std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
         svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) + "\" width=\"" +
                number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
-        return svg + periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link down") + "</g>\n";
+        return svg +
+               periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link-down periods", "link down") +
+               "</g>\n";
     }
 
-    // Polls and automatic recoveries as they fell into the window's bins.
+    // Polls and automatic recoveries as they fell into the running clock's bins.
     std::string pollLane() const {
         std::string svg = "<g class=\"lane poll-lane\">\n" + laneName(kPollLane);
-        const double binWidth = kLaneWidth / static_cast<double>(kBins);
         for (std::size_t bin = 0; bin < kBins; ++bin) {
-            const double left = kLaneLeft + binWidth * static_cast<double>(bin) + binWidth / 2;
+            const double left = x(host_.binMiddle(bin));
             if (host_.pollBins[bin] > 0) {
                 svg += "<line class=\"poll\" x1=\"" + number(left) + "\" x2=\"" + number(left) + "\" y1=\"" +
                        number(kPollLane.top) + "\" y2=\"" + number(kPollLane.top + kPollLane.height) + "\"><title>" +
@@ -181,22 +212,45 @@ private:
         return svg + "</g>\n";
     }
 
+    // The axis line, a tick and label per round time as written, and at
+    // each clock step or change of zone a thin line across the lanes with
+    // the times before and after it.
     std::string axis() const {
-        const std::optional<Millis> start = parseDateTime(host_.from.text.c_str(), host_.from.text.size());
         std::string svg = "<g class=\"axis\">\n<line x1=\"" + number(kLaneLeft) + "\" x2=\"" +
                           number(kLaneLeft + kLaneWidth) + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
                           number(kAxisTop) + "\"/>\n";
-        for (const Tick& tick : axisTicks(start.value_or(0), host_.span)) {
-            const std::string at = number(x(tick.at));
-            svg += "<line x1=\"" + at + "\" x2=\"" + at + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
-                   number(kAxisTop + 5) + "\"/><text x=\"" + at + "\" y=\"" + number(kAxisTop + 17) + "\">" +
-                   escapeHtml(tick.label) + "</text>\n";
+        for (const AxisMark& mark : axisMarks(host_.stretches, scale_, kWidth)) {
+            svg += mark.kind == AxisMark::TICK ? tick(mark) : stretchStart(mark);
         }
         return svg + "</g>\n";
     }
 
+    static std::string axisLine(double at, double top, double bottom) {
+        return "<line x1=\"" + number(at) + "\" x2=\"" + number(at) + "\" y1=\"" + number(top) + "\" y2=\"" +
+               number(bottom) + "\"/>";
+    }
+
+    static std::string axisLabel(const AxisMark& mark) {
+        return mark.label.empty() ? ""
+                                  : "<text x=\"" + number(mark.labelX) + "\" y=\"" + number(kAxisTop + 17) + "\">" +
+                                        escapeHtml(mark.label) + "</text>";
+    }
+
+    static std::string tick(const AxisMark& mark) {
+        return axisLine(mark.x, kAxisTop, kAxisTop + 5) + axisLabel(mark) + "\n";
+    }
+
+    static std::string stretchStart(const AxisMark& mark) {
+        const char* cssClass = mark.kind == AxisMark::CLOCK_STEP    ? "clock-step"
+                               : mark.kind == AxisMark::ZONE_CHANGE ? "zone-change"
+                                                                    : "unmarked-steps";
+        return "<g class=\"" + std::string(cssClass) + "\"><title>" + escapeHtml(mark.title) + "</title>" +
+               axisLine(mark.x, kStatusLane.top, kAxisTop + 7) + axisLabel(mark) + "</g>\n";
+    }
+
     const HostFigures& host_;
     Millis span_;
+    AxisScale scale_;
 };
 
 std::string cell(const std::string& text, const char* cssClass = nullptr) {
@@ -219,30 +273,39 @@ std::string figuresTable(const HostFigures& host) {
     return html + "</table>\n";
 }
 
+std::string outageCaption(const HostFigures& host) {
+    const std::string count = std::to_string(host.outages.size());
+    if (listsTheLongest(host.outages)) {
+        return "The " + std::to_string(kListedOutages) + " longest of " + count +
+               " outages, longest first; every outage is in the CSV (--csv) and the JSON (--json).";
+    }
+    return host.outages.size() == 1 ? "The one outage." : "All " + count + " outages.";
+}
+
 std::string outageTable(const HostFigures& host) {
     if (host.outages.empty()) {
         return "<p class=\"no-outage\">No outage.</p>\n";
     }
-    // A long table runs on over pages, each beginning with the table's head.
-    std::string html =
-        "<table class=\"outages\">\n<thead><tr><th>#</th><th>start</th><th>end</th>"
-        "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
-    std::size_t index = 0;
-    for (const Period& outage : host.outages) {
-        html += "<tr>" + cell(std::to_string(++index), "number") + cell(outage.start.text) + cell(outage.end.text) +
-                cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) + "</tr>\n";
+    std::string html = "<table class=\"outages\">\n<caption>" + outageCaption(host) +
+                       "</caption>\n<thead><tr><th>#</th><th>start</th><th>end</th>"
+                       "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
+    for (const std::size_t listed : listedOutages(host.outages)) {
+        const Period& outage = host.outages[listed];
+        html += "<tr>" + cell(std::to_string(listed + 1), "number") + cell(outage.start.text()) +
+                cell(outage.end.text()) + cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) +
+                "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
 }
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
     std::string html =
-        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.name);
+        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + figuresTable(host) + "</div>\n" +
-            outageTable(host);
+    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
+            "</div>\n" + outageTable(host);
     return html + "</section>\n";
 }
 
@@ -288,7 +351,8 @@ std::string escapeHtml(const std::string& text) {
     return escaped;
 }
 
-std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version) {
+std::string reportPage(const Fleet& fleet, const std::string& version) {
+    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Host availability</title>\n<style>" +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
 
 namespace kvreport {
@@ -14,7 +15,7 @@ namespace kvreport {
 // The one escaping of the page, for element text and attribute values alike.
 std::string escapeHtml(const std::string& text);
 
-std::string reportPage(const std::vector<HostFigures>& hosts, const std::string& version);
+std::string reportPage(const Fleet& fleet, const std::string& version);
 
 }  // namespace kvreport
 

@@ -1,12 +1,21 @@
 #include "kvlnrptinput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
+
+#include "kvlnrpthosts.h"
+
+#include "kvlnrptzone.h"
 
 namespace kvreport {
 
@@ -135,24 +144,18 @@ private:
     bool atEnd_ = false;
 };
 
-struct Window {
-    std::string fromText, toText;
-    Millis from = 0, to = 0;
-};
-
 class HostFileReader {
 public:
-    HostFileReader(const std::string& path, int fd) : path_(path), lines_(path, fd) {}
+    HostFileReader(const std::string& path, int fd, const Zone* zone) : path_(path), lines_(path, fd), zone_(zone) {}
 
-    HostFigures read() {
-        const Window window = readHeader();
-        HostModel model(path_, window.fromText, window.from, window.toText, window.to);
+    std::vector<HostFigures> read() {
+        FileHosts hosts(path_, readHeader(), zone_);
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
-            readRecord(model, line, length);
+            readRecord(hosts, line, length);
         }
-        return model.finish();
+        return hosts.finish(form_ == Form::MSG ? "MSG" : form_ == Form::CSV ? "CSV" : "");
     }
 
 private:
@@ -193,11 +196,25 @@ private:
         return *time;
     }
 
-    Millis headerTime(const char* line, std::size_t length, std::size_t offset) {
+    // A time as written, with the instants it stands for in the zone.
+    LocalTime inZone(Millis written) const {
+        if (zone_ == nullptr) {
+            return written;
+        }
+        const std::optional<LocalTime> time = zone_->resolve(written);
+        if (!time) {
+            const std::pair<Millis, Millis> skip = zone_->skipAround(written);
+            fail("time " + formatDateTime(written) + " does not exist in " + zone_->name() + ": its clocks skip from " +
+                 formatDateTime(skip.first).substr(11, 8) + " to " + formatDateTime(skip.second).substr(11, 8));
+        }
+        return *time;
+    }
+
+    LocalTime headerTime(const char* line, std::size_t length, std::size_t offset) {
         if (!beginsLikeDateTime(line + offset, length - offset)) {
             fail(std::string("malformed header: expected ") + kHeaderShape);
         }
-        return dateTime(line + offset, kDateTimeLength);
+        return inZone(dateTime(line + offset, kDateTimeLength));
     }
 
     Window readHeader() {
@@ -218,8 +235,6 @@ private:
         Window window;
         window.from = headerTime(line, length, fromAt);
         window.to = headerTime(line, length, toAt);
-        window.fromText.assign(line + fromAt, kDateTimeLength);
-        window.toText.assign(line + toAt, kDateTimeLength);
         readRule(length);
         return window;
     }
@@ -238,13 +253,13 @@ private:
     // A record line: its date-time, then what follows the first ",", without
     // the closing ",". Only a line that kvlnscan cut to its longest length
     // may lack the closing ",".
-    void readRecord(HostModel& model, const char* line, std::size_t length) {
+    void readRecord(FileHosts& hosts, const char* line, std::size_t length) {
         const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
         const std::size_t fieldLength = comma != nullptr ? static_cast<std::size_t>(comma - line) : length;
         if (!beginsLikeDateTime(line, fieldLength)) {
             fail("no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\"");
         }
-        const Millis time = dateTime(line, fieldLength);
+        const LocalTime time = inZone(dateTime(line, fieldLength));
         if (comma == nullptr || comma == line + length - 1) {
             fail("no text column: the line holds the date-time alone");
         }
@@ -256,12 +271,11 @@ private:
         const std::size_t restLength = length - fieldLength - (cut ? 1 : 2);
         if (form_ == Form::UNKNOWN) {
             form_ = isEventLine(rest, restLength) ? Form::MSG : Form::CSV;
-            model.setForm(form_ == Form::MSG ? "MSG" : "CSV");
         }
         if (form_ == Form::MSG) {
-            readEventLine(model, time, line, rest, restLength, cut);
+            readEventLine(hosts, time, rest, restLength, cut);
         } else {
-            readCsvLine(model, time, line, rest, restLength);
+            readCsvLine(hosts, time, rest, restLength);
         }
     }
 
@@ -271,24 +285,27 @@ private:
                rest[width] == '[';
     }
 
-    void readEventLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length,
-                       bool cut) {
+    void readEventLine(FileHosts& hosts, const LocalTime& time, const char* rest, std::size_t length, bool cut) {
         const bool closed = length > 0 && rest[length - 1] == ']';
         if (!isEventLine(rest, length) || (!closed && !cut)) {
             fail(
                 "not an event line of the MSG form: expected one of its six labels and \"[...],\" after the "
                 "date-time");
         }
-        if (!model.hasPiece()) {
-            const std::size_t start = CKvTraceEvent::LABEL_WIDTH + 1;
-            model.setPiece(std::string(rest + start, length - start - (closed ? 1 : 0)));
+        const std::size_t start = CKvTraceEvent::LABEL_WIDTH + 1;
+        addEvent(hosts, time, CKvTraceEvent::eventOfLabel(rest, length),
+                 std::string_view(rest + start, length - start - (closed ? 1 : 0)));
+    }
+
+    void addEvent(FileHosts& hosts, const LocalTime& time, Event event, std::string_view piece) {
+        if (!hosts.add(time, event, piece)) {
+            fail("more than " + std::to_string(FileHosts::kMaxHosts) + " hosts in one file");
         }
-        model.add(time, line, CKvTraceEvent::eventOfLabel(rest, length));
     }
 
     // The record text is the last column: the converter turns every comma of
     // a text into ".", so no column holds a comma of its own.
-    void readCsvLine(HostModel& model, Millis time, const char* line, const char* rest, std::size_t length) {
+    void readCsvLine(FileHosts& hosts, const LocalTime& time, const char* rest, std::size_t length) {
         const char* lastComma = static_cast<const char*>(memrchr(rest, ',', length));
         const char* text = lastComma != nullptr ? lastComma + 1 : rest;
         char copy[kMaxLineLength + 1];
@@ -300,14 +317,11 @@ private:
         copy[textLength] = '\0';
         const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(copy);
         if (kind == CKvTraceEvent::DATA_NONE) {
-            model.addOther();
+            hosts.addOther();
             return;
         }
-        if (!model.hasPiece()) {
-            CKvTraceEvent::cutPiece(copy, kind);
-            model.setPiece(copy);
-        }
-        model.add(time, line, CKvTraceEvent::eventOf(kind));
+        CKvTraceEvent::cutPiece(copy, kind);
+        addEvent(hosts, time, CKvTraceEvent::eventOf(kind), copy);
     }
 
     const std::string& path_;
@@ -315,11 +329,10 @@ private:
     std::uint64_t lineNumber_ = 0;
     Form form_ = Form::UNKNOWN;
     DateTimeReader times_;
+    const Zone* zone_;
 };
 
-}  // namespace
-
-HostFigures readHostFile(const std::string& path) {
+int openInput(const std::string& path) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -327,8 +340,46 @@ HostFigures readHostFile(const std::string& path) {
     if (fd < 0) {
         throw InputError(path + ": cannot open: " + systemError(errno));
     }
-    FileDescriptor file(fd);
-    return HostFileReader(path, file.get()).read();
+    return fd;
+}
+
+// A file is the same file by its device and inode, whatever the name it was
+// given by: a second name, a hard link or a symbolic link.
+std::pair<dev_t, ino_t> identityOf(const std::string& path, int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        throw InputError(path + ": cannot read: " + systemError(errno));
+    }
+    return {status.st_dev, status.st_ino};
+}
+
+std::string givenAgainNote(const std::string& path, const std::string& first) {
+    if (path == first) {
+        return path + ": given twice, read once";
+    }
+    return path + ": the same file as " + first + ", read once";
+}
+
+}  // namespace
+
+Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
+    Inputs inputs;
+    std::map<std::pair<dev_t, ino_t>, const std::string*> read;
+    for (const std::string& path : paths) {
+        FileDescriptor file(openInput(path));
+        const auto first = read.emplace(identityOf(path, file.get()), &path);
+        if (!first.second) {
+            inputs.notes.push_back(givenAgainNote(path, *first.first->second));
+            continue;
+        }
+        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read();
+        const std::string note = heldHostsNote(hosts);
+        if (!note.empty()) {
+            inputs.notes.push_back(note);
+        }
+        std::move(hosts.begin(), hosts.end(), std::back_inserter(inputs.hosts));
+    }
+    return inputs;
 }
 
 }  // namespace kvreport

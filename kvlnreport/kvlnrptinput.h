@@ -1,4 +1,5 @@
-// Reads one kvlnscan output file, the history of one host, into its model.
+// Reads kvlnscan output files, each the history of a host (or of the few
+// whose names hold the one asked for), into the models of their hosts.
 //
 // The file is two header lines (the window "from [...] to [...]" and a row of
 // "-") and then record lines, read as a stream in pieces of a fixed size so
@@ -7,11 +8,13 @@
 // makes it MSG, anything else CSV, where the date-time is the first column
 // and the record text the last before the closing ",". Every line is checked;
 // the first fault ends the reading with a message naming the file and line.
+// A file given twice, by another name or link as well, is read once.
 #ifndef KVLNRPTINPUT_H
 #define KVLNRPTINPUT_H
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kvlnrptmodel.h"
 
@@ -26,8 +29,19 @@ public:
 // The longest line kvlnscan writes, without its line feed.
 constexpr std::size_t kMaxLineLength = 1022;
 
-// The host is named by path, as given.
-HostFigures readHostFile(const std::string& path);
+class Zone;
+
+struct Inputs {
+    // By file in the order given, and within a file by host in the order of
+    // their first lines (kvlnrpthosts).
+    std::vector<HostFigures> hosts;
+    // For the console: files given again, files that hold several hosts.
+    std::vector<std::string> notes;
+};
+
+// With a zone every time is turned into an instant by its rules, and a
+// time that its clocks skip is refused.
+Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr);
 
 }  // namespace kvreport
 

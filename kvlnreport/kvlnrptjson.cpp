@@ -10,60 +10,128 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json moment(const Moment& moment) { return {{"time", moment.text}, {"at_ms", moment.at}}; }
-
-ordered_json periods(const std::vector<Period>& list) {
-    ordered_json array = ordered_json::array();
-    for (const Period& period : list) {
-        array.push_back({{"start", moment(period.start)},
-                         {"end", moment(period.end)},
-                         {"duration_ms", period.duration()},
-                         {"ended", endedText(period)}});
-    }
-    return array;
+// Texts from the input are bytes, not always UTF-8: bad sequences are
+// replaced rather than refused.
+std::string dumped(const ordered_json& value) {
+    return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
+
+// Writes a document a member at a time: containers opened and closed in
+// turn, each member on a line of its own, a value given whole on one line.
+class JsonWriter {
+public:
+    explicit JsonWriter(const ByteSink& sink) : out_(sink) {}
+
+    // An object ('{') or array ('['): a member when key is given, else an
+    // element or the document itself.
+    void open(const char* key, char bracket) {
+        if (!closers_.empty()) {
+            next(key);
+        }
+        out_.add(std::string(1, bracket));
+        closers_.push_back(bracket == '{' ? '}' : ']');
+        empty_ = true;
+    }
+    void close() {
+        const char closer = closers_.back();
+        closers_.pop_back();
+        out_.add((empty_ ? "" : "\n" + indent()) + closer);
+        empty_ = false;
+    }
+    void member(const char* key, const ordered_json& value) {
+        next(key);
+        out_.add(dumped(value));
+    }
+    void element(const ordered_json& value) { member(nullptr, value); }
+    void finish() {
+        out_.add("\n");
+        out_.flush();
+    }
+
+private:
+    std::string indent() const { return std::string(2 * closers_.size(), ' '); }
+    void next(const char* key) {
+        out_.add((empty_ ? "\n" : ",\n") + indent() + (key != nullptr ? dumped(key) + ": " : ""));
+        empty_ = false;
+    }
+
+    SinkBuffer out_;
+    std::string closers_;  // the closing bracket of each container open
+    bool empty_ = true;    // nothing written yet in the innermost container
+};
+
+ordered_json moment(const Moment& moment) { return {{"time", moment.text()}, {"at_ms", moment.at}}; }
 
 template <typename T>
 ordered_json orNull(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-ordered_json host(const HostFigures& host) {
-    return {
-        {"name", host.name},
-        {"form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form)},
-        {"piece", host.piece},
-        {"window", {{"from", moment(host.from)}, {"to", moment(host.to)}, {"duration_ms", host.span}}},
-        {"records", host.records},
-        {"events", host.events},
-        {"unknown_ms", host.unknown},
-        {"observed_ms", host.observed()},
-        {"up_ms", host.up},
-        {"down_ms", host.down},
-        {"availability_percent", orNull(host.availability())},
-        {"outages",
-         {{"count", host.outages.size()},
-          {"longest_ms", host.longestOutage()},
-          {"mean_time_to_recover_ms", orNull(host.meanTimeToRecover())},
-          {"list", periods(host.outages)}}},
-        {"link_down",
-         {{"count", host.linkDowns.size()}, {"total_ms", host.linkDownTotal()}, {"list", periods(host.linkDowns)}}},
-        {"auto_recoveries", host.autoRecoveries},
-        {"polls", {{"count", host.polls}, {"longest_gap_ms", host.longestPollGap}}},
-        {"clock_steps", host.clockSteps},
-    };
+void periodList(JsonWriter& json, const Periods& periods) {
+    json.open("list", '[');
+    for (const Period& period : periods) {
+        json.element({{"start", moment(period.start)},
+                      {"end", moment(period.end)},
+                      {"duration_ms", period.duration()},
+                      {"ended", endedText(period)}});
+    }
+    json.close();
+}
+
+void outages(JsonWriter& json, const HostFigures& host) {
+    json.open("outages", '{');
+    json.member("count", host.outages.size());
+    json.member("longest_ms", host.longestOutage());
+    json.member("mean_time_to_recover_ms", orNull(host.meanTimeToRecover()));
+    periodList(json, host.outages);
+    json.close();
+}
+
+void linkDowns(JsonWriter& json, const HostFigures& host) {
+    json.open("link_down", '{');
+    json.member("count", host.linkDowns.size());
+    json.member("total_ms", host.linkDownTotal());
+    periodList(json, host.linkDowns);
+    json.close();
+}
+
+void writeHost(JsonWriter& json, const HostFigures& host) {
+    json.open(nullptr, '{');
+    json.member("name", host.name);
+    json.member("file", host.file);
+    json.member("form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form));
+    json.member("piece", host.piece);
+    json.member("window", {{"from", moment(host.from)},
+                           {"to", moment(host.to)},
+                           {"duration_ms", host.span},
+                           {"zone", host.zone.empty() ? ordered_json(nullptr) : ordered_json(host.zone)}});
+    json.member("records", host.records);
+    json.member("events", host.events);
+    json.member("unknown_ms", host.unknown);
+    json.member("observed_ms", host.observed());
+    json.member("up_ms", host.up);
+    json.member("down_ms", host.down);
+    json.member("availability_percent", orNull(host.availability()));
+    outages(json, host);
+    linkDowns(json, host);
+    json.member("auto_recoveries", host.autoRecoveries);
+    json.member("polls", {{"count", host.polls}, {"longest_gap_ms", host.longestPollGap}});
+    json.member("clock_steps", host.clockSteps);
+    json.close();
 }
 
 }  // namespace
 
-std::string reportJson(const std::vector<HostFigures>& hosts) {
-    ordered_json list = ordered_json::array();
-    for (const HostFigures& figures : hosts) {
-        list.push_back(host(figures));
+void writeReportJson(const Fleet& fleet, const ByteSink& sink) {
+    JsonWriter json(sink);
+    json.open(nullptr, '{');
+    json.open("hosts", '[');
+    for (const HostFigures& host : fleet.hosts) {
+        writeHost(json, host);
     }
-    // Texts from the input are bytes, not always UTF-8: bad sequences are
-    // replaced rather than refused.
-    return ordered_json{{"hosts", list}}.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    json.close();
+    json.close();
+    json.finish();
 }
 
 }  // namespace kvreport

@@ -3,21 +3,26 @@
 //
 // The clock runs from the window's start through every event to the window's
 // end. A time earlier than the one before it (a clock step) counts as zero
-// elapsed time. The host status is unknown until the first UP or DOWN; time
-// in it is not observed. An outage runs from a DOWN that finds the host up or
+// elapsed time. With a zone the clock runs on the instants the times stand
+// for, a repeated hour taken in file order. The host status is unknown until
+// the first UP or DOWN; time in it is not observed. An outage runs from a DOWN that finds the host up or
 // unknown to the next UP; one still open at the end runs to the window's end
 // and is ongoing. Link-down periods run from "UP -> DOWN" to "DOWN -> UP" the
 // same way. Memory grows with outages and link-down periods, not with events:
-// polls and automatic recoveries are counted into a fixed number of bins.
+// polls and automatic recoveries are counted into a fixed number of bins, and
+// the time of each kind into the window's days. A period holds its times as
+// numbers, some 56 bytes, so that a history of many outages stays small.
 #ifndef KVLNRPTMODEL_H
 #define KVLNRPTMODEL_H
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kvlnrptdays.h"
 #include "kvlnrpttime.h"
 #include "lnscanevt.h"
 
@@ -25,10 +30,14 @@ namespace kvreport {
 
 using Event = CKvTraceEvent::Event;
 
-// A time as written in the input and as a place on the running clock.
+// A time as written in the input, as a place on the running clock, and as
+// the instant it stands for, by which the moments of different hosts compare.
 struct Moment {
-    std::string text;
-    Millis at = 0;  // milliseconds since the window's start, clock steps counted as zero
+    Millis wall = 0;     // the time as written, read on the calendar (parseDateTime)
+    Millis at = 0;       // milliseconds since the window's start, clock steps counted as zero
+    Millis instant = 0;  // in the zone of --tz (UTC milliseconds); without a zone the time as written
+    // The time as written: a real calendar time reads back as the same text.
+    std::string text() const { return formatDateTime(wall); }
 };
 
 struct Period {
@@ -38,25 +47,53 @@ struct Period {
     Millis duration() const { return end.at - start.at; }
 };
 
-// Point events counted by where they fall on the window, for drawing.
+// A deque, not a vector: it grows without copying, so a long list never
+// needs twice its room for a moment.
+using Periods = std::deque<Period>;
+
+// Point events counted by where they fall on the running clock, for drawing.
 constexpr std::size_t kBins = 500;
 using Bins = std::array<std::uint32_t, kBins>;
 
+// A stretch of the running clock on which the times as written run along
+// with it: from at on, the clock shows written plus the time since. The
+// first starts at the window's start; each other one where the clock steps
+// back or, with a zone, where the zone's offset changes. Past
+// kMaxStretches - 1 of them the last one is UNMARKED: the times as written
+// from there on are not known to the drawing.
+struct Stretch {
+    enum Start { WINDOW, CLOCK_STEP, ZONE_CHANGE, UNMARKED };
+    Start start;
+    Millis at;
+    Millis written;
+};
+constexpr std::size_t kMaxStretches = 1000;
+
+class Zone;
+
 struct HostFigures {
-    std::string name;
+    std::string name;   // the file as given, and the host when the file holds several
+    std::string file;   // the file as given
     std::string form;   // "MSG" or "CSV"; empty when the file holds no record line
-    std::string piece;  // what its first event names, e.g. "web01(192.0.2.10)"
+    std::string piece;  // the host as its latest event names it, e.g. "web01(192.0.2.10)"
     Moment from, to;    // the window as the header gives it
     Millis span = 0;    // the running clock's length, the window's unless the clock stepped
     Millis unknown = 0, up = 0, down = 0;
-    std::vector<Period> outages;
-    std::vector<Period> linkDowns;
+    Periods outages;
+    Periods linkDowns;
     std::uint64_t records = 0, events = 0, polls = 0, autoRecoveries = 0, clockSteps = 0;
     Millis longestPollGap = 0;
     Bins pollBins{}, autoRecoveryBins{};
+    Millis binWidth = 1;  // milliseconds of the running clock per bin
+    std::vector<Stretch> stretches;
+    std::string zone;  // the zone's name; empty when times are taken as written
+    DayRow days;
+
+    // The middle of a bin on the running clock.
+    Millis binMiddle(std::size_t bin) const { return static_cast<Millis>(bin) * binWidth + binWidth / 2; }
 
     Millis observed() const { return up + down; }
-    // up / observed in percent, rounded to two decimals; nothing when nothing was observed.
+    // up / observed in percent, exactly; nothing when nothing was observed.
     std::optional<double> availability() const;
     Millis longestOutage() const;
     Millis linkDownTotal() const;
@@ -66,38 +103,41 @@ struct HostFigures {
 
 class HostModel {
 public:
-    // from and to: the window's ends, as written and as parsed.
-    HostModel(std::string name, const std::string& fromText, Millis from, const std::string& toText, Millis to);
+    // from and to: the window's ends; zone, when given, is the one that
+    // resolved the times.
+    HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone = nullptr);
 
-    // An event at a time; timeText is the time as written.
-    void add(Millis time, const char* timeText, Event event);
-    // A record line that shows no event (the CSV form writes those too).
-    void addOther() { ++figures_.records; }
+    // An event at a time.
+    void add(const LocalTime& time, Event event);
     void setForm(const char* form) { figures_.form = form; }
     void setPiece(const std::string& piece) { figures_.piece = piece; }
-    bool hasPiece() const { return !figures_.piece.empty(); }
     // Runs the clock to the window's end and closes what is open.
     HostFigures finish();
 
 private:
     enum class Status { UNKNOWN, UP, DOWN };
 
-    void advance(Millis time);
-    Moment now(const char* timeText) const;
+    void advance(const LocalTime& time);
+    void markZoneChanges(Millis until);
+    void beginStretch(Stretch::Start start, Millis at, Millis written);
+    Moment now() const { return {written_, at_, last_}; }
     void countIn(Bins& bins);
-    void onHostDown(const char* timeText);
-    void onHostUp(const char* timeText);
-    void onLinkDown(const char* timeText);
-    void onLinkUp(const char* timeText);
+    void onHostDown();
+    void onHostUp();
+    void onLinkDown();
+    void onLinkUp();
     void onPoll();
 
     HostFigures figures_;
-    Millis windowLength_;
-    Millis last_;  // the wall time of the last step of the clock
+    LocalTime to_;
+    const Zone* zone_;
+    Millis last_;     // the instant of the last step of the clock
+    Millis written_;  // the time of the last step as written
     Millis at_ = 0;
     Status status_ = Status::UNKNOWN;
     bool linkDown_ = false;
     Millis lastPollAt_ = 0;
+    DayLedger days_;
 };
 
 }  // namespace kvreport

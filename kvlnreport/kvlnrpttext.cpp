@@ -1,8 +1,11 @@
 #include "kvlnrpttext.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
+
+#include "kvlnrptlisted.h"
+#include "kvlnrptpercent.h"
+
+#include "lnscanterm.h"
 
 namespace kvreport {
 
@@ -16,10 +19,14 @@ std::string plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Names and pieces come from the input and the command line: their control
+// bytes are shown, not obeyed.
+std::string shown(const std::string& text) { return CKvTerminalText::visible(text); }
+
 std::string heading(const HostFigures& host) {
-    std::string line = host.name + ":";
+    std::string line = shown(host.file) + ":";
     if (!host.piece.empty()) {
-        line += " " + host.piece + ",";
+        line += " " + shown(host.piece) + ",";
     }
     return line + (host.form.empty() ? " no record line" : " " + host.form + " form") + "\n";
 }
@@ -57,14 +64,19 @@ std::string outageTable(const HostFigures& host) {
     if (host.outages.empty()) {
         return "  no outage\n";
     }
-    const std::size_t numberWidth = std::max<std::size_t>(std::to_string(host.outages.size()).size(), 1);
-    std::string text = "  " + padded("#", numberWidth) + "  " + padded("start", kDateTimeLength) + "  " +
-                       padded("end", kDateTimeLength) + "  " + padded("duration", 12) + "  ended\n";
-    std::size_t number = 0;
-    for (const Period& outage : host.outages) {
-        const std::string index = std::to_string(++number);
-        text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text + "  " +
-                outage.end.text + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
+    std::string text;
+    if (listsTheLongest(host.outages)) {
+        text += "  the " + std::to_string(kListedOutages) + " longest of " + std::to_string(host.outages.size()) +
+                " outages, longest first (every outage: --csv FILE or --json FILE)\n";
+    }
+    const std::size_t numberWidth = std::to_string(host.outages.size()).size();
+    text += "  " + padded("#", numberWidth) + "  " + padded("start", kDateTimeLength) + "  " +
+            padded("end", kDateTimeLength) + "  " + padded("duration", 12) + "  ended\n";
+    for (const std::size_t listed : listedOutages(host.outages)) {
+        const Period& outage = host.outages[listed];
+        const std::string index = std::to_string(listed + 1);
+        text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text() + "  " +
+                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
                 "\n";
     }
     return text;
@@ -73,14 +85,14 @@ std::string outageTable(const HostFigures& host) {
 std::string rankingText(const std::vector<HostFigures>& hosts) {
     std::size_t nameWidth = 0;
     for (const HostFigures& host : hosts) {
-        nameWidth = std::max(nameWidth, host.name.size());
+        nameWidth = std::max(nameWidth, shown(host.name).size());
     }
     std::string text = "hosts by down time, worst first:\n";
     std::size_t rank = 0;
     for (const HostFigures* host : rankByDownTime(hosts)) {
         const std::string place = std::to_string(++rank);
         text += "  " + std::string(std::to_string(hosts.size()).size() - place.size(), ' ') + place + "  " +
-                padded(host->name, nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
+                padded(shown(host->name), nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
                 padded(availabilityText(*host), 8) + "  " + plural(host->outages.size(), "outage", "outages") + "\n";
     }
     return text;
@@ -98,21 +110,14 @@ std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& h
     return ranked;
 }
 
-std::string availabilityText(const HostFigures& host) {
-    const std::optional<double> availability = host.availability();
-    if (!availability) {
-        return "unknown";
-    }
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f %%", *availability);
-    return text;
-}
+std::string availabilityText(const HostFigures& host) { return availabilityText(host.up, host.observed()); }
 
 std::string endedText(const Period& period) { return period.ongoing ? "ongoing" : "UP"; }
 
 std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
     return {
-        {"window", host.from.text + " to " + host.to.text + ", " + formatDuration(host.span)},
+        {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span) +
+                       (host.zone.empty() ? "" : " (" + host.zone + ")")},
         {"observed", observedText(host)},
         {"availability", availabilityText(host)},
         {"outages", outagesText(host)},
@@ -120,11 +125,15 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
          plural(host.linkDowns.size(), "period", "periods") + ", " + formatDuration(host.linkDownTotal()) + " in all"},
         {"auto recoveries", std::to_string(host.autoRecoveries)},
         {"polls", std::to_string(host.polls) + ", longest gap " + formatDuration(host.longestPollGap)},
-        {"clock steps", std::to_string(host.clockSteps)},
+        {"clock steps", std::to_string(host.clockSteps) + (host.clockSteps > 0 && host.zone.empty()
+                                                               ? " (give --tz ZONE if the monitor's clock follows "
+                                                                 "daylight saving)"
+                                                               : "")},
     };
 }
 
-std::string summaryText(const std::vector<HostFigures>& hosts) {
+std::string summaryText(const Fleet& fleet) {
+    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string text = hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         text += (i > 0 ? "\n" : "") + figuresText(hosts[i]) + "\n" + outageTable(hosts[i]);

@@ -1,5 +1,6 @@
 // The readable summary on standard output: with several hosts first their
-// ranking by down time, then per host its figures and its outage table.
+// ranking by down time, then per host its figures and its outages (the
+// longest of them when there are many).
 #ifndef KVLNRPTTEXT_H
 #define KVLNRPTTEXT_H
 
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
 
 namespace kvreport {
@@ -14,7 +16,7 @@ namespace kvreport {
 // The hosts by down time, worst first; equal ones keep their input order.
 std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts);
 
-// "98.32 %", or "unknown" when nothing was observed.
+// "98.32 %", rounded down, or "unknown" when nothing was observed.
 std::string availabilityText(const HostFigures& host);
 
 // How an outage or link-down period ended: "UP", or "ongoing".
@@ -23,7 +25,7 @@ std::string endedText(const Period& period);
 // The figures of a host as named values, in the order the summary shows them.
 std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host);
 
-std::string summaryText(const std::vector<HostFigures>& hosts);
+std::string summaryText(const Fleet& fleet);
 
 }  // namespace kvreport
 

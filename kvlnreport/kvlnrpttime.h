@@ -1,6 +1,6 @@
 // The monitor's times as kvlnscan writes them, "YYYY/MM/DD hh:mm:ss:mmm",
-// taken as milliseconds on the calendar of the monitor's local time: no zone
-// and no daylight-saving adjustment, so a day always has 24 hours.
+// taken as milliseconds on the calendar of the monitor's local time: a day
+// always has 24 hours. Only a zone (kvlnrptzone) turns them into instants.
 #ifndef KVLNRPTTIME_H
 #define KVLNRPTTIME_H
 
@@ -18,6 +18,17 @@ constexpr Millis kSecond = 1000;
 constexpr Millis kMinute = 60 * kSecond;
 constexpr Millis kHour = 60 * kMinute;
 constexpr Millis kDay = 24 * kHour;
+
+// A time as written and the instants it may stand for. Without a zone a time
+// is its own instant; in an hour that a zone's clocks repeat it stands for
+// two, the earlier (summer time) and the later (winter time).
+struct LocalTime {
+    // A time taken as it is written.
+    LocalTime(Millis time) : written(time), earlier(time), later(time) {}  // NOLINT(google-explicit-constructor)
+    LocalTime(Millis written, Millis earlier, Millis later) : written(written), earlier(earlier), later(later) {}
+
+    Millis written, earlier, later;
+};
 
 // Milliseconds since 1970/01/01 00:00:00:000 for exactly kDateTimeLength
 // characters holding a real calendar date and time; nothing otherwise.

@@ -52,8 +52,17 @@ enum FilterPiece : std::size_t {
 // which is the size of the buffer of the buffer form.
 enum ProfilePiece : std::size_t { PROFILE_PIECE_SECTION, PROFILE_PIECE_KEY, PROFILE_PIECE_FILE, PROFILE_PIECES };
 
-// The report target's first byte: how many input files and which outputs.
-enum ReportControl : unsigned char { REPORT_TWO_FILES = 0x01, REPORT_HTML = 0x02, REPORT_JSON = 0x04 };
+// The report target's first byte: how many input files, which outputs, and
+// whether --tz is given (Europe/Berlin, or with REPORT_TZ_NEW_YORK
+// America/New_York).
+enum ReportControl : unsigned char {
+    REPORT_TWO_FILES = 0x01,
+    REPORT_HTML = 0x02,
+    REPORT_JSON = 0x04,
+    REPORT_TZ = 0x08,
+    REPORT_TZ_NEW_YORK = 0x10,
+    REPORT_CSV = 0x20
+};
 
 // The pieces of the report target's input after its first byte: the first
 // file, then the second (used with REPORT_TWO_FILES).

@@ -163,6 +163,17 @@ const char kCsvForm[] =
     "2026/03/01 00:00:30:000,[C] UP : db01(198.51.100.20): status changed by poll. down for 80 s,\n"
     "2026/03/01 00:00:40:000,[T] - linkDown: db01 198.51.100.20( ifIndex=3 ) [AR=T:2] trap,\n";
 
+// Europe/Berlin's fall-back: an outage from summer into winter time, then
+// a time the clocks skip in spring.
+const char kDaylightSaving[] =
+    "from [2026/10/25 01:00:00:000] to [2027/03/28 04:00:00:000] vm (kvlnscan Ver 1.0 S)\n"
+    "-----------------------------------------------------------------------------------\n"
+    "2026/10/25 01:00:00:000,UP            [web01(192.0.2.10)],\n"
+    "2026/10/25 02:30:00:000,DOWN          [web01(192.0.2.10)],\n"
+    "2026/10/25 02:10:00:000,UP            [web01(192.0.2.10)],\n"
+    "2026/10/25 02:05:00:000,ICMP SEND     [web01(192.0.2.10)],\n"
+    "2027/03/28 02:30:00:000,DOWN          [web01(192.0.2.10)],\n";
+
 std::string reportInput(unsigned char control, const std::string& first, const std::string& second) {
     return withControl(control, kvfuzz::join({first, second}, kPieceSeparator));
 }
@@ -175,9 +186,12 @@ std::vector<Seed> reportSeeds() {
         "2026/12/01 08:00:00:000,0,0,0,kvpinger,0,0x0,2,5,ICMP: x,\n";
     return {
         {"msg", reportInput(REPORT_HTML | REPORT_JSON, kMsgForm, "")},
-        {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON, kCsvForm, kMsgForm)},
-        {"all-columns", reportInput(REPORT_JSON, columns, "")},
+        {"csv-and-msg", reportInput(REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON | REPORT_CSV, kCsvForm, kMsgForm)},
+        {"all-columns", reportInput(REPORT_JSON | REPORT_CSV, columns, "")},
         {"header-only", reportInput(REPORT_TWO_FILES | REPORT_HTML, std::string(kMsgForm).substr(0, 168), "")},
+        {"daylight-saving", reportInput(REPORT_TZ | REPORT_HTML | REPORT_JSON, kDaylightSaving, "")},
+        {"daylight-saving-new-york",
+         reportInput(REPORT_TWO_FILES | REPORT_TZ | REPORT_TZ_NEW_YORK | REPORT_JSON, kDaylightSaving, kMsgForm)},
     };
 }
 

@@ -129,6 +129,10 @@ for command in kvlnscan kvlnreport kvtracegen; do
     bash -c ". '$prefix/share/bash-completion/completions/$command'; complete -p $command" >/dev/null 2>&1 ||
         fail "the completion file of $command does not define its completion"
 done
+# kvlnreport's completion offers the zone names of the system's zone database after --tz.
+zones=$(bash -c ". '$prefix/share/bash-completion/completions/kvlnreport'
+    COMP_WORDS=(kvlnreport --tz Europe/Berl); COMP_CWORD=2; _kvlnreport; echo \"\${COMPREPLY[*]}\"")
+[ "$zones" = "Europe/Berlin" ] || fail "kvlnreport --tz Europe/Berl completes to '$zones', not Europe/Berlin"
 
 # bash-completion finds them under the prefix once XDG_DATA_DIRS names its
 # share directory, as the README says, for a command started by its path.

@@ -6,10 +6,11 @@ with --render, what headless Chromium makes of it.
 
 Two small histories, one whose record piece holds markup characters, are
 reported into a page. The structure check wants, per host, the status, link,
-poll and axis lanes, one outage shape per outage with its tooltip, and every
-text of the input shown as it was (so escaped in the markup). The render
-check wants the same number of outage shapes in the DOM that Chromium built,
-and a screenshot that is not blank. Exits 77 (skipped) when a tool is missing.
+poll and axis lanes, one outage shape per outage with its tooltip, for a
+window of two days or more a row of one cell per day with its figures, and
+every text of the input shown as it was (so escaped in the markup). The
+render check wants the same number of outage shapes and day cells in the DOM
+that Chromium built, and a screenshot that is not blank. Exits 77 (skipped) when a tool is missing.
 """
 import os
 import subprocess
@@ -17,7 +18,7 @@ import sys
 import tempfile
 
 SKIP = 77
-PIECE = 'web01 <b>&"\'x'
+PIECE = 'web01<b>&"\'x'  # one host by its name alone, whatever the event's shape of piece
 
 HISTORIES = {
     "web01.txt": (
@@ -38,11 +39,14 @@ HISTORIES = {
     ),
     "db01.txt": (
         "2026/12/01 08:00:00:000",
-        "2026/12/02 08:00:00:000",
+        "2026/12/04 08:00:00:000",
         [("10:00:00:000", "DOWN          "), ("14:00:00:000", "UP            ")],
     ),
 }
 OUTAGES = {"web01.txt": 3, "db01.txt": 1}
+# One cell per calendar day, from the window of two days or more.
+DAYS = {"web01.txt": [], "db01.txt": ["day-low", "day-full", "day-full", "day-full"]}
+DAY_CELLS = "//span[starts-with(@class, 'day ')]"
 
 
 def fail(message):
@@ -111,6 +115,11 @@ def check_section(section, name):
     rows = section.xpath(".//table[@class='outages']//tr")
     if len(rows) != OUTAGES[name] + 1:
         fail(name + ": the outage table has not one row per outage")
+    days = section.xpath("." + DAY_CELLS)
+    if [day.get("class").split()[1] for day in days] != DAYS[name]:
+        fail("%s: the row of days is not %s" % (name, DAYS[name]))
+    if not all(day.get("title", "").startswith("2026/12/0") for day in days):
+        fail(name + ": a day without its figures")
 
 
 def chromium(arguments, work):
@@ -137,6 +146,9 @@ def check_render(html, work):
     shapes = len(dom.xpath("//rect[@class='outage']"))
     if shapes != sum(OUTAGES.values()):
         fail("the rendered page holds %d outage shapes, not %d" % (shapes, sum(OUTAGES.values())))
+    days = len(dom.xpath(DAY_CELLS))
+    if days != sum(len(cells) for cells in DAYS.values()):
+        fail("the rendered page holds %d day cells" % days)
     shot = os.path.join(work, "shot.png")
     chromium(["--window-size=1200,900", "--screenshot=" + shot, url], work)
     with Image.open(shot) as image:

@@ -65,11 +65,11 @@ db01.csv: db01(198.51.100.20), CSV form
 )";
 
 const char kJson[] = R"json({"hosts": [
- {"name": "web01.txt", "form": "MSG", "piece": "web01(192.0.2.10)",
+ {"name": "web01.txt", "file": "web01.txt", "form": "MSG", "piece": "web01(192.0.2.10)",
   "window": {"from": {"time": "2026/12/01 08:00:00:000", "at_ms": 0},
-             "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000},
+             "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000, "zone": null},
   "records": 9, "events": 9, "unknown_ms": 2000, "observed_ms": 58000, "up_ms": 32500, "down_ms": 25500,
-  "availability_percent": 56.03,
+  "availability_percent": 56.03448275862069,
   "outages": {"count": 2, "longest_ms": 20500, "mean_time_to_recover_ms": 20500, "list": [
     {"start": {"time": "2026/12/01 08:00:11:000", "at_ms": 11000},
      "end": {"time": "2026/12/01 08:00:31:500", "at_ms": 31500}, "duration_ms": 20500, "ended": "UP"},

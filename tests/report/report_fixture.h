@@ -19,6 +19,12 @@ protected:
     bool has(const std::string& name) const { return kvtest::exists(dir_.file(name)); }
     std::vector<std::string> names() const { return kvtest::listDir(dir_.path()); }
     const kvtest::TempDir& dir() const { return dir_; }
+    // Trace files of a history from kvtracegen --history with these
+    // arguments, which name the files below "trc".
+    void generateHistory(const std::vector<std::string>& arguments) const;
+    // The history of web01 (192.0.2.10) in those files, from the test build
+    // of kvlnscan (it reads "trc"), into output; extra: more of its options.
+    void scanHistory(const std::string& output, const std::vector<std::string>& extra = {}) const;
 
 private:
     kvtest::TempDir dir_;
@@ -26,5 +32,8 @@ private:
 
 // A kvlnscan header of the window from..to, machine vm.
 std::string reportHeader(const std::string& from, const std::string& to);
+
+// What follows prefix in every line of text that begins with it.
+std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix);
 
 #endif

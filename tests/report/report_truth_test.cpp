@@ -1,7 +1,7 @@
 // End to end: a history from kvtracegen, through kvlnscan in both output
-// forms, into kvlnreport; the outages it finds are the ones put in.
-#include <sys/stat.h>
-
+// forms, into kvlnreport; the outages it finds are the ones put in. kvlnscan
+// keeps web010's lines with web01's (its -a and -h match parts of names), and
+// kvlnreport tells the two apart.
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -12,18 +12,6 @@
 namespace {
 
 const char kHost[] = "web01";
-const char kAddress[] = "192.0.2.10";
-
-// "start,end" per outage of the host, end "ongoing" when open at the end.
-std::vector<std::string> truthOf(const std::string& truth) {
-    std::vector<std::string> outages;
-    for (const std::string& line : kvtest::lines(truth)) {
-        if (line.rfind(std::string(kHost) + ",", 0) == 0) {
-            outages.push_back(line.substr(std::string(kHost).size() + 1));
-        }
-    }
-    return outages;
-}
 
 std::vector<std::string> reported(const nlohmann::json& host) {
     std::vector<std::string> outages;
@@ -36,32 +24,26 @@ std::vector<std::string> reported(const nlohmann::json& host) {
 }
 
 TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
-    kvtest::makeDir(dir().file("trc"));
-    const kvtest::RunResult made =
-        kvtest::run({KVTRACEGEN_BINARY, "--history", "-n", "6000", "--seed", "11", "--poll-interval", "30", "--hosts",
-                     "web01=192.0.2.10,db01=198.51.100.20,gw01=203.0.113.1", "-o", "trc/KvPinger#2.trc", "--split",
-                     "3000", "--second", "trc/KvPinger#1.trc", "--truth", "truth.txt"},
-                    dir().path());
-    ASSERT_EQ(made.status, 0) << made.err;
-    put("kvlnscan", kvtest::readFile(KVLNSCAN_TEST_BINARY));
-    ASSERT_EQ(chmod(dir().file("kvlnscan").c_str(), 0755), 0);
+    generateHistory({"-n", "6000", "--seed", "11", "--poll-interval", "30", "--hosts",
+                     "web01=192.0.2.10,web010=192.0.2.100,db01=198.51.100.20,gw01=203.0.113.1", "-o",
+                     "trc/KvPinger#2.trc", "--split", "3000", "--second", "trc/KvPinger#1.trc", "--truth",
+                     "truth.txt"});
     // Without settings a plain run writes the MSG form, with -d the CSV form.
-    for (const std::vector<std::string>& extra :
-         {std::vector<std::string>{"-o", "web01.txt"}, std::vector<std::string>{"-o", "web01.csv", "-d"}}) {
-        std::vector<std::string> argv{dir().file("kvlnscan"), "-a", kAddress, "-h", kHost};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        const kvtest::RunResult scan = kvtest::run(argv, dir().path());
-        ASSERT_EQ(scan.status, 0) << scan.out;
-    }
+    scanHistory("web01.txt");
+    scanHistory("web01.csv", {"-d"});
 
     const kvtest::RunResult result = report({"--json", "report.json", "web01.txt", "web01.csv"});
     ASSERT_EQ(result.status, 0) << result.err;
     const nlohmann::json report = nlohmann::json::parse(read("report.json"));
-    const std::vector<std::string> truth = truthOf(read("truth.txt"));
-    ASSERT_GE(truth.size(), 5u);
+    ASSERT_EQ(report["hosts"].size(), 4u);
     EXPECT_EQ(report["hosts"][0]["form"], "MSG");
-    EXPECT_EQ(report["hosts"][1]["form"], "CSV");
+    EXPECT_EQ(report["hosts"][2]["form"], "CSV");
     for (const nlohmann::json& host : report["hosts"]) {
+        const std::string name = host["piece"].get<std::string>().substr(0, host["piece"].get<std::string>().find('('));
+        // "start,end" per outage of the host, end "ongoing" when open at the end.
+        const std::vector<std::string> truth = linesAfter(read("truth.txt"), name + ",");
+        ASSERT_GE(truth.size(), 5u) << name;
+        EXPECT_EQ(host["piece"], name == kHost ? "web01(192.0.2.10)" : "web010(192.0.2.100)");
         EXPECT_EQ(reported(host), truth);
         // The history runs forward and holds every kind of event.
         EXPECT_EQ(host["clock_steps"], 0);

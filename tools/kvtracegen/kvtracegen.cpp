@@ -12,6 +12,7 @@
 #include "kvhistory.h"
 #include "kvtracewriter.h"
 #include "kvversion.h"
+#include "lnscanterm.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        std::cerr << "kvtracegen: " << error.message << "\n" << kUsage;
+        std::cerr << "kvtracegen: " << CKvTerminalText::visible(error.message) << "\n" << kUsage;
         return kExitUsage;
     }
     if (line.help) {
@@ -326,7 +327,7 @@ int main(int argc, char** argv) {
     try {
         generate(line);
     } catch (const kvtrace::WriteError& error) {
-        std::cerr << "kvtracegen: " << error.what() << "\n";
+        std::cerr << "kvtracegen: " << CKvTerminalText::visible(error.what()) << "\n";
         return kExitWriteFailed;
     }
     return 0;

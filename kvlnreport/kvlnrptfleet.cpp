@@ -1,0 +1,24 @@
+#include "kvlnrptfleet.h"
+
+namespace kvreport {
+
+namespace {
+
+constexpr std::int64_t kWhole = 1000000;
+
+// value * numerator / kWhole, rounded down, for 0 <= numerator <= kWhole,
+// without the product running out of range for any time a clock can reach.
+Millis share(Millis value, std::int64_t numerator) {
+    return value / kWhole * numerator + value % kWhole * numerator / kWhole;
+}
+
+}  // namespace
+
+std::optional<Budget> budgetOf(const HostFigures& host, const Target& target) {
+    if (host.observed() == 0) {
+        return std::nullopt;
+    }
+    return Budget{share(host.observed(), kWhole - target.millionths), host.down};
+}
+
+}  // namespace kvreport

@@ -1,0 +1,63 @@
+// A report as a whole: the hosts it covers and what is asked of them
+// together. Every output (summary, page, JSON, CSV) is written from one Fleet.
+#ifndef KVLNRPTFLEET_H
+#define KVLNRPTFLEET_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kvlnrptmodel.h"
+
+namespace kvreport {
+
+// An availability target in millionths of the observed time: 99.9 % is
+// 999000. Held as a whole number so that met or missed never hangs on how a
+// decimal fraction rounds.
+struct Target {
+    std::int64_t millionths = 0;
+};
+
+// What a target allows a host: the down time it may have in its observed time,
+// rounded down to the millisecond, against the down time it had.
+struct Budget {
+    Millis allowed = 0;
+    Millis used = 0;
+    bool met() const { return used <= allowed; }
+    Millis exceeded() const { return used > allowed ? used - allowed : 0; }
+    Millis left() const { return used < allowed ? allowed - used : 0; }
+};
+
+// Nothing when the host's status was never observed: such a host neither
+// meets nor misses a target.
+std::optional<Budget> budgetOf(const HostFigures& host, const Target& target);
+
+// One outage of one host.
+struct OutageRef {
+    std::size_t host = 0;    // index into Fleet::hosts
+    std::size_t outage = 0;  // index into that host's outages
+};
+
+// Outages of different hosts that overlap in time, taken together: when A's
+// overlaps B's and B's overlaps C's, the three are one incident. Times compare
+// as instants (Moment::instant).
+struct Incident {
+    std::vector<std::size_t> hosts;  // indexes into Fleet::hosts, each once, in the order they went down
+    std::size_t outages = 0;         // a host may be down more than once in one incident
+    OutageRef first;                 // the outage that began first
+    OutageRef last;                  // the outage that ended last
+    OutageRef longest;
+};
+
+struct Fleet {
+    // In the order of the inputs, and within an input in the order in which
+    // its hosts first appear.
+    std::vector<HostFigures> hosts;
+    // Worst first: by the number of hosts.
+    std::vector<Incident> incidents;
+    std::optional<Target> target;
+};
+
+}  // namespace kvreport
+
+#endif

@@ -1,0 +1,83 @@
+// The hosts one input file holds, each with a model of its own.
+//
+// kvlnscan's -h keeps every host whose name holds the one asked for, so the
+// history of web01 may hold web010's lines as well. Each event line goes to
+// the host it names by the shared identity rule (lnscanhost: the IPv4 address,
+// else the name), and each host gets the figures that its own lines would give
+// in a file of their own over the same window. A line that shows no event
+// names no host; it counts as a record of the file's first host.
+#ifndef KVLNRPTHOSTS_H
+#define KVLNRPTHOSTS_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kvlnrptmodel.h"
+#include "lnscanhost.h"
+
+namespace kvreport {
+
+// The window of a file, as its header gives it.
+struct Window {
+    LocalTime from = 0, to = 0;
+};
+
+class FileHosts {
+public:
+    // Memory grows with the hosts, so a file whose every line names another
+    // host must not take it all.
+    static constexpr std::size_t kMaxHosts = 10000;
+
+    // zone, when given, is the one that resolved the times.
+    FileHosts(const std::string& path, Window window, const Zone* zone = nullptr);
+
+    // An event line and the piece it names. False, and nothing counted, when
+    // the piece names a host beyond kMaxHosts.
+    bool add(const LocalTime& time, Event event, std::string_view piece);
+    void addOther();
+    // A host per host found, in the order of their first lines; a file of no
+    // event line gives one host, named by the file. form: "MSG", "CSV" or "".
+    std::vector<HostFigures> finish(const char* form);
+
+private:
+    using Shape = CKvHostIdentity::Shape;
+
+    struct Host {
+        HostModel model;
+        std::string piece;  // its latest, shown at the end
+        Shape shape;
+    };
+    // Most lines repeat a piece seen a few lines before, and are given to its
+    // host without reading the piece again.
+    struct Recent {
+        std::string piece;
+        Shape shape = CKvHostIdentity::NO_HOST;
+        std::size_t host = 0;
+    };
+    static constexpr std::size_t kRecent = 8;
+
+    std::size_t hostOf(std::string_view piece, Shape shape);
+    std::size_t findHost(std::string_view piece, Shape shape);
+    HostModel newModel() const;
+
+    std::string path_;
+    Window window_;
+    const Zone* zone_;
+    std::vector<Host> hosts_;
+    std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
+    std::array<Recent, kRecent> recent_;
+    std::size_t nextRecent_ = 0;
+    std::uint64_t others_ = 0;
+};
+
+// "web01.txt holds 2 hosts: web01(192.0.2.10), web010(192.0.2.100)" for the
+// hosts of one file; empty when it holds one.
+std::string heldHostsNote(const std::vector<HostFigures>& hosts);
+
+}  // namespace kvreport
+
+#endif
