@@ -262,6 +262,9 @@ bool CKvHostTraceFilter::_mayMatch(const char* line) { return _chkIPAddress(line
 // that is not given names nothing.
 int CKvHostTraceFilter::_getKeywords(const char* keywords[]) {
     int count = 0;
+    if (_options == nullptr) {
+        return count;  // not initialised: no keyword, every line is looked at
+    }
     const char* address = _options[OPTION_A].value;
     if (address != nullptr && address[0] != '\0') {
         keywords[count++] = address;
