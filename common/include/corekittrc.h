@@ -40,6 +40,9 @@ public:
     // they are until the next nextRecord or initialize.
     const TraceRecordHeader& getRecord() const { return _record; }
     const char* getText() const { return _text; }
+    // Where the record that the last nextRecord read, or failed on, begins:
+    // its byte offset in the file. 0 before the first record.
+    std::uint64_t getRecordOffset() const { return _recordOffset; }
 
 protected:
     CKvFileAccess _file;
@@ -68,6 +71,7 @@ private:
     // Bytes consumed so far and the file size last seen; they let a damaged
     // text length be refused before anything is allocated for it.
     std::uint64_t _offset;
+    std::uint64_t _recordOffset;
     long long _size;
     bool _live;
     // A live file ended inside a record: there are no more records.

@@ -7,6 +7,7 @@
 #define LNSCANEVT_H
 
 #include <cstddef>
+#include <string_view>
 
 class CKvTraceEvent {
 public:
@@ -46,8 +47,11 @@ public:
     static const char* labelOf(Event event);
     // The event whose label the text starts with, or EVENT_NONE.
     static Event eventOfLabel(const char* text, std::size_t length);
-    // Cuts the piece that an event line names out of a text of that kind, in
-    // place. A cut that would be empty or out of range leaves the text as it is.
+    // The piece that an event line names in a text of that kind: after the
+    // kind's marker, up to its end marker. A cut that would be empty or out of
+    // range leaves the text as it is; DATA_NONE gives the whole text.
+    static std::string_view pieceOf(const char* text, Kind kind);
+    // The same piece, cut out of the text in place.
     static void cutPiece(char* text, Kind kind);
     // The event text "LABEL[piece]" of a kind, cut to fit size; empty for DATA_NONE.
     static void formatEventText(char* buffer, std::size_t size, Kind kind, const char* piece);

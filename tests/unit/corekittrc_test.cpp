@@ -382,6 +382,28 @@ TEST(TraceReaderTest, GivesTheRecordsOfALiveFileToAnyCaller) {
     EXPECT_FALSE(reader.nextRecord()) << "a live file that ended at a cut stays ended";
 }
 
+// Each record's byte offset, also of the record on which the reader fails,
+// so that a message can point at the damage.
+TEST(TraceReaderTest, TellsWhereEachRecordBegins) {
+    Record damaged = textRecord("bad trailer");
+    damaged.trailer = "XYZ";
+    const std::vector<Record> records = {textRecord("first"), textRecord(""), textRecord("abc"), damaged};
+    kvtest::TempDir dir;
+    kvtest::writeFile(dir.file("offsets.trc"), traceBytes(records));
+
+    CKvTraceReader reader;
+    reader.initialize(dir.file("offsets.trc").c_str(), "KvPinger", "UNIX");
+    EXPECT_EQ(reader.getRecordOffset(), 0u);
+    std::uint64_t start = kvtrace::kFileHeaderSize;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        ASSERT_TRUE(reader.nextRecord());
+        EXPECT_EQ(reader.getRecordOffset(), start) << "record " << i;
+        start += kvtrace::renderRecord(records[i]).size();
+    }
+    EXPECT_THROW(reader.nextRecord(), Err);
+    EXPECT_EQ(reader.getRecordOffset(), start);
+}
+
 // However a valid file is cut short, reading gives a prefix of its records and
 // then ends or reports the cut; it never reads past what is there.
 TEST(TraceReaderTest, FileCutAtAnyLengthEndsOrFailsCleanly) {

@@ -51,6 +51,30 @@ TEST(HostIdentityTest, EachKindOfRecordTextNamesItsHost) {
     }
 }
 
+// The piece an event line shows, at the edges of the cut: a cut that would
+// be empty, or a marker with nothing after it, leaves the text as it is.
+TEST(HostIdentityTest, PiecesAreCutAsEventLinesShowThem) {
+    const struct {
+        const char* text;
+        const char* piece;
+    } cases[] = {
+        {"ICMP: web01(192.0.2.10): echo request", "web01(192.0.2.10)"},
+        {"poller[3] ICMP: web01(192.0.2.10): echo", "web01(192.0.2.10)"},
+        {"ICMP: web01(192.0.2.10)", "web01(192.0.2.10)"},
+        {"ICMP: : echo request", ": echo request"},
+        {"echo ICMP: ", "echo ICMP"},
+        {"a: ICMP: ", "a"},
+        {"ICMP: a: b: c", "a"},
+        {"[T] - linkUp: web01 192.0.2.10( ifIndex=3 ) [AR=F]", "web01 192.0.2.10"},
+        {"[T] - linkUp: ( ifIndex=3 ) [AR=F]", "( ifIndex=3 ) [AR=F]"},
+        {"[C] DOWN : db01(198.51.100.20): no answer", "db01(198.51.100.20)"},
+    };
+    for (const auto& c : cases) {
+        const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(c.text);
+        EXPECT_EQ(CKvHostIdentity::pieceOf(c.text, kind), c.piece) << c.text;
+    }
+}
+
 TEST(HostIdentityTest, PiecesOfEventLinesNameTheirHost) {
     const Event poll = CKvTraceEvent::EVENT_POLL;
     const Event linkDown = CKvTraceEvent::EVENT_LINK_DOWN;

@@ -63,7 +63,7 @@ bool leadingBytesEqual(const char (&field)[N], const char* expected) {
 }  // namespace
 
 CKvTraceReader::CKvTraceReader()
-    : _text(nullptr), _largeText(nullptr), _offset(0), _size(-1), _live(false), _cut(false) {
+    : _text(nullptr), _largeText(nullptr), _offset(0), _recordOffset(0), _size(-1), _live(false), _cut(false) {
     std::memset(&_header, 0, sizeof(_header));
     std::memset(&_record, 0, sizeof(_record));
 }
@@ -83,6 +83,7 @@ void CKvTraceReader::initialize(const char* path, const char* component, const c
         throw Err(__FILE__, __LINE__, e);
     }
     _offset = 0;
+    _recordOffset = 0;
     _size = _file.getOpenSize();
     _readHeader(path, component, osName);
 }
@@ -124,6 +125,7 @@ void CKvTraceReader::_clearRecord() {
 }
 
 bool CKvTraceReader::_readRecordHeader() {
+    _recordOffset = _offset;
     const char* raw = _take(fmt::RECORD_HEADER_SIZE);
     if (raw == nullptr) {
         return false;

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "corekitutil.h"
-
 namespace {
 
 const char kIcmpMarker[] = "ICMP: ";
@@ -114,16 +112,28 @@ CKvTraceEvent::Event CKvTraceEvent::eventOfLabel(const char* text, std::size_t l
     return EVENT_NONE;
 }
 
-void CKvTraceEvent::cutPiece(char* text, Kind kind) {
+std::string_view CKvTraceEvent::pieceOf(const char* text, Kind kind) {
+    std::string_view piece(text);
     const KindForm& form = kKindForms[kind];
     if (form.start == nullptr) {
-        return;
+        return piece;
     }
-    const int start = CKvStringUtil::indexOf(text, form.start);
-    if (start >= 0) {
-        CKvStringUtil::substring(text, start + static_cast<int>(std::strlen(form.start)));
+    const std::size_t start = piece.find(form.start);
+    const std::size_t startLength = std::strlen(form.start);
+    if (start != std::string_view::npos && start + startLength < piece.size()) {
+        piece.remove_prefix(start + startLength);
     }
-    CKvStringUtil::substring(text, 0, CKvStringUtil::indexOf(text, form.end));
+    const std::size_t end = piece.find(form.end);
+    if (end != std::string_view::npos && end > 0) {
+        piece = piece.substr(0, end);
+    }
+    return piece;
+}
+
+void CKvTraceEvent::cutPiece(char* text, Kind kind) {
+    const std::string_view piece = pieceOf(text, kind);
+    std::memmove(text, piece.data(), piece.size());
+    text[piece.size()] = '\0';
 }
 
 // Put together by hand, as "%s[%s]" would print it: printf takes longer than

@@ -1,7 +1,6 @@
 #include "lnscanhost.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -49,10 +48,7 @@ CKvHostIdentity CKvHostIdentity::ofPiece(std::string_view piece, Shape shape) {
 }
 
 std::string CKvHostIdentity::pieceOf(const char* text, CKvTraceEvent::Kind kind) {
-    std::string piece(text);
-    CKvTraceEvent::cutPiece(&piece[0], kind);
-    piece.resize(std::strlen(piece.c_str()));
-    return piece;
+    return std::string(CKvTraceEvent::pieceOf(text, kind));
 }
 
 // One pass, as it runs for every line: each of the four parts is 1 to 3
