@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kvlnrptargs.h"
+#include "kvlnrptassume.h"
 #include "kvlnrptcsv.h"
 #include "kvlnrptfile.h"
 #include "kvlnrptfleet.h"
@@ -14,12 +15,16 @@
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
+#include "kvlnrptselect.h"
 #include "kvlnrpttext.h"
+#include "kvlnrpttrace.h"
 #include "kvlnrptzone.h"
 #include "kvversion.h"
 #include "lnscanterm.h"
 
 namespace kvreport {
+
+const char kLiveTraceDirectory[] = "/var/opt/KVhostmn/trc";
 
 namespace {
 
@@ -56,11 +61,19 @@ void checkOutputsApart(const CommandLine& line) {
     }
 }
 
+// The files a run reads, of whichever kind.
+std::vector<std::string> inputsOf(const CommandLine& line, const std::string& liveDirectory) {
+    if (line.live) {
+        return {liveDirectory + "/" + kLiveTraceNames[0], liveDirectory + "/" + kLiveTraceNames[1]};
+    }
+    return line.traces.empty() ? line.inputs : line.traces;
+}
+
 // An output file must not be one of the inputs, by any name: replacing it
 // would lose the very history the report is made from.
-void checkOutputsAreNotInputs(const CommandLine& line) {
+void checkOutputsAreNotInputs(const CommandLine& line, const std::string& liveDirectory) {
     for (const auto& output : outputsOf(line)) {
-        for (const std::string& input : line.inputs) {
+        for (const std::string& input : inputsOf(line, liveDirectory)) {
             if (outputReplacesInput(output.second, input)) {
                 throw OutputError(output.second + ": is an input file; give the report another name");
             }
@@ -107,15 +120,41 @@ std::optional<Zone> zoneOf(const CommandLine& line) {
     }
 }
 
-int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
-    try {
-        checkOutputsAreNotInputs(line);
+// The hosts of the inputs, of whichever kind, and the notes for the console.
+Fleet readHosts(const CommandLine& line, const Zone* zone, const std::string& liveDirectory,
+                std::vector<std::string>& notes) {
+    Fleet fleet;
+    if (line.live || !line.traces.empty()) {
+        TraceInputs traces = line.live ? readLiveTraces(liveDirectory, zone) : readTraceFiles(line.traces, zone);
+        fleet.hosts = std::move(traces.hosts);
+        fleet.traces = std::move(traces.source);
+        notes = std::move(traces.notes);
+    } else {
         Inputs inputs = readInputFiles(line.inputs, zone);
-        for (const std::string& note : inputs.notes) {
+        fleet.hosts = std::move(inputs.hosts);
+        notes = std::move(inputs.notes);
+    }
+    return fleet;
+}
+
+// Which hosts are reported, and what their status is before their first UP
+// or DOWN.
+void chooseHosts(const CommandLine& line, Fleet& fleet) {
+    fleet.hosts = selectHosts(std::move(fleet.hosts), line.hosts);
+    fleet.assumption = line.assume == "up" ? Assumption::UP : Assumption::UNKNOWN;
+    applyAssumption(fleet.hosts, fleet.assumption);
+}
+
+int report(const CommandLine& line, const Zone* zone, const std::string& liveDirectory, std::ostream& out,
+           std::ostream& err) {
+    try {
+        checkOutputsAreNotInputs(line, liveDirectory);
+        std::vector<std::string> notes;
+        Fleet fleet = readHosts(line, zone, liveDirectory, notes);
+        for (const std::string& note : notes) {
             say(err, note);
         }
-        Fleet fleet;
-        fleet.hosts = std::move(inputs.hosts);
+        chooseHosts(line, fleet);
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {
@@ -130,7 +169,8 @@ int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::os
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              const std::string& liveDirectory) {
     CommandLine line;
     std::optional<Zone> zone;
     try {
@@ -152,7 +192,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, zone ? &*zone : nullptr, out, err);
+    return report(line, zone ? &*zone : nullptr, liveDirectory, out, err);
 }
 
 }  // namespace kvreport

@@ -15,8 +15,13 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// arguments without the command's name; messages go to err.
-int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// Where the monitor keeps its live traces (--live).
+extern const char kLiveTraceDirectory[];
+
+// arguments without the command's name; messages go to err. liveDirectory:
+// where --live finds the live traces (test builds read their own).
+int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              const std::string& liveDirectory = kLiveTraceDirectory);
 
 }  // namespace kvreport
 

@@ -3,11 +3,20 @@
 namespace kvreport {
 
 const char kUsage[] =
-    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE] OUTPUTFILE...\n"
+    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE] [--host WHAT]...\n"
+    "                  [--assume up|unknown] OUTPUTFILE... | --trace FILE... | --live\n"
     "       kvlnreport --help | --version\n"
     "Reports the availability and outages of hosts from kvlnscan output files,\n"
-    "one file a host, in either output form.\n"
+    "one file a host, in either output form, or from the monitor's traces.\n"
     "\n"
+    "      --trace FILE  read a trace file of the monitor, every host in it;\n"
+    "                    repeat it for a pair, the older (#2) first\n"
+    "      --live        read the monitor's two live traces, #2 and #1\n"
+    "      --host WHAT   report only the host of this address or name (exact);\n"
+    "                    repeat it for more hosts\n"
+    "      --assume up|unknown\n"
+    "                    a host's status before its first UP or DOWN: up when\n"
+    "                    the monitor polled it before, or unknown (the default)\n"
     "      --html FILE   also write the report as one self-contained HTML page\n"
     "      --json FILE   also write the figures as JSON\n"
     "      --csv FILE    also write every outage as CSV, a row each\n"
@@ -46,8 +55,15 @@ void setOnce(std::string& target, const std::string& option, const std::string& 
 }
 
 void checkConsistency(const CommandLine& line) {
-    if (line.inputs.empty()) {
-        throw UsageError("no input file given");
+    const int kinds = (line.inputs.empty() ? 0 : 1) + (line.traces.empty() ? 0 : 1) + (line.live ? 1 : 0);
+    if (kinds == 0) {
+        throw UsageError("no input given: kvlnscan output files, --trace FILE or --live");
+    }
+    if (kinds > 1) {
+        throw UsageError("one kind of input at a time: kvlnscan output files, --trace FILE or --live");
+    }
+    if (!line.assume.empty() && line.assume != "up" && line.assume != "unknown") {
+        throw UsageError("--assume takes up or unknown, not '" + line.assume + "'");
     }
 }
 
@@ -76,6 +92,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             setOnce(line.csv, "--csv", value);
         } else if (takeValue(arguments, i, "--tz", value)) {
             setOnce(line.tz, "--tz", value);
+        } else if (takeValue(arguments, i, "--trace", value)) {
+            line.traces.push_back(value);
+        } else if (argument == "--live") {
+            line.live = true;
+        } else if (takeValue(arguments, i, "--host", value)) {
+            line.hosts.push_back(value);
+        } else if (takeValue(arguments, i, "--assume", value)) {
+            setOnce(line.assume, "--assume", value);
         } else {
             throw UsageError("unknown option '" + argument + "'");
         }

@@ -14,6 +14,12 @@ struct CommandLine {
     std::string json;  // empty: no JSON
     std::string csv;   // empty: no CSV
     std::string tz;    // empty: times taken as written, without a zone
+    // The monitor's traces as the input instead of output files, and which
+    // hosts to report and how.
+    std::vector<std::string> traces;  // --trace, the older first
+    bool live = false;                // --live: the live pair of the trace directory
+    std::vector<std::string> hosts;   // --host, each an address or a name; none: every host
+    std::string assume;               // --assume: "up" or "unknown"; empty: unknown
     bool help = false;
     bool version = false;
 };

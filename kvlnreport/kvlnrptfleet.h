@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kvlnrptmodel.h"
@@ -49,6 +50,20 @@ struct Incident {
     OutageRef longest;
 };
 
+// What a host's status is taken to be before its first UP or DOWN (--assume).
+enum class Assumption { UNKNOWN, UP };
+
+// What a read of the monitor's traces found besides its hosts (--trace,
+// --live).
+struct TraceSource {
+    std::vector<std::string> files;  // those read, the older first
+    Millis from = 0, to = 0;         // the first and the last record of text, as written
+    std::uint64_t records = 0;       // records of text, the ones that may show an event
+    std::uint64_t noHostEvent = 0;   // of them, those that show no event of a host
+    std::uint64_t otherKinds = 0;    // records of other kinds, passed over
+    std::size_t hosts = 0;           // the hosts they name, also those that --host leaves out
+};
+
 struct Fleet {
     // In the order of the inputs, and within an input in the order in which
     // its hosts first appear.
@@ -56,6 +71,10 @@ struct Fleet {
     // Worst first: by the number of hosts.
     std::vector<Incident> incidents;
     std::optional<Target> target;
+    // How the hosts were read: what --assume took, and for traces what they
+    // held (nothing for kvlnscan's output files).
+    Assumption assumption = Assumption::UNKNOWN;
+    std::optional<TraceSource> traces;
 };
 
 }  // namespace kvreport

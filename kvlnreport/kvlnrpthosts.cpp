@@ -1,5 +1,7 @@
 #include "kvlnrpthosts.h"
 
+#include <functional>
+
 namespace kvreport {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr std::size_t kNamedHosts = 10;
 }  // namespace
 
 FileHosts::FileHosts(const std::string& path, Window window, const Zone* zone)
-    : path_(path), window_(window), zone_(zone) {}
+    : path_(path), window_(window), zone_(zone), recent_(kRecent) {}
 
 HostModel FileHosts::newModel() const { return HostModel(path_, window_.from, window_.to, zone_); }
 
@@ -30,15 +32,15 @@ std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
 }
 
 std::size_t FileHosts::hostOf(std::string_view piece, Shape shape) {
-    for (const Recent& recent : recent_) {
-        if (recent.shape == shape && recent.piece == piece) {
-            return recent.host;
-        }
+    Recent& recent = recent_[(std::hash<std::string_view>{}(piece) + shape) % kRecent];
+    if (recent.shape == shape && recent.piece == piece) {
+        return recent.host;
     }
     const std::size_t host = findHost(piece, shape);
     if (host != std::string::npos) {
-        recent_[nextRecent_] = {std::string(piece), shape, host};
-        nextRecent_ = (nextRecent_ + 1) % kRecent;
+        recent.piece.assign(piece);
+        recent.shape = shape;
+        recent.host = host;
     }
     return host;
 }
@@ -60,17 +62,24 @@ bool FileHosts::add(const LocalTime& time, Event event, std::string_view piece) 
 
 void FileHosts::addOther() { ++others_; }
 
-std::vector<HostFigures> FileHosts::finish(const char* form) {
-    if (hosts_.empty()) {
-        hosts_.push_back({newModel(), {}, CKvHostIdentity::NO_HOST});
-    }
+std::vector<HostFigures> FileHosts::takeHosts(const char* form) {
     std::vector<HostFigures> figures;
     for (Host& host : hosts_) {
         host.model.setForm(form);
         host.model.setPiece(CKvHostIdentity::ofPiece(host.piece, host.shape).display());
         figures.push_back(host.model.finish());
-        if (hosts_.size() > 1) {
-            figures.back().name = path_ + " " + figures.back().piece;
+    }
+    return figures;
+}
+
+std::vector<HostFigures> FileHosts::finish(const char* form) {
+    if (hosts_.empty()) {
+        hosts_.push_back({newModel(), {}, CKvHostIdentity::NO_HOST});
+    }
+    std::vector<HostFigures> figures = takeHosts(form);
+    for (HostFigures& host : figures) {
+        if (figures.size() > 1) {
+            host.name = path_ + " " + host.piece;
         }
     }
     figures.front().records += others_;

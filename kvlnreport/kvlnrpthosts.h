@@ -9,7 +9,6 @@
 #ifndef KVLNRPTHOSTS_H
 #define KVLNRPTHOSTS_H
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +41,11 @@ public:
     // A host per host found, in the order of their first lines; a file of no
     // event line gives one host, named by the file. form: "MSG", "CSV" or "".
     std::vector<HostFigures> finish(const char* form);
+    // The hosts found, in the order of their first lines, each shown by its
+    // latest piece and named by nothing yet; the lines that show no event
+    // are left to the caller (others()).
+    std::vector<HostFigures> takeHosts(const char* form);
+    std::uint64_t others() const { return others_; }
 
 private:
     using Shape = CKvHostIdentity::Shape;
@@ -51,14 +55,16 @@ private:
         std::string piece;  // its latest, shown at the end
         Shape shape;
     };
-    // Most lines repeat a piece seen a few lines before, and are given to its
-    // host without reading the piece again.
+    // Most lines repeat a piece seen before, and are given to its host
+    // without reading the piece again: the host of each piece lately seen is
+    // kept at a place chosen by the piece's hash, so that finding it costs
+    // the same for a few hosts as for many.
     struct Recent {
         std::string piece;
         Shape shape = CKvHostIdentity::NO_HOST;
         std::size_t host = 0;
     };
-    static constexpr std::size_t kRecent = 8;
+    static constexpr std::size_t kRecent = 1024;
 
     std::size_t hostOf(std::string_view piece, Shape shape);
     std::size_t findHost(std::string_view piece, Shape shape);
@@ -69,8 +75,7 @@ private:
     const Zone* zone_;
     std::vector<Host> hosts_;
     std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
-    std::array<Recent, kRecent> recent_;
-    std::size_t nextRecent_ = 0;
+    std::vector<Recent> recent_;
     std::uint64_t others_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "kvlnrptdayrow.h"
 #include "kvlnrptlisted.h"
 #include "kvlnrptruns.h"
+#include "kvlnrptsource.h"
 #include "kvlnrpttext.h"
 
 namespace kvreport {
@@ -300,8 +301,9 @@ std::string outageTable(const HostFigures& host) {
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
     std::string html =
-        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
-    if (!host.piece.empty()) {
+        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" +
+        escapeHtml(host.file.empty() ? host.piece : host.file);
+    if (!host.piece.empty() && !host.file.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
     html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
@@ -320,6 +322,15 @@ std::string rankingTable(const std::vector<HostFigures>& hosts) {
                 cell(std::to_string(host->outages.size()), "number") + "</tr>\n";
     }
     return html + "</table>\n";
+}
+
+// How the hosts were read: the traces, and what --assume took.
+std::string sourceNotes(const Fleet& fleet) {
+    std::string html;
+    for (const std::string& note : {tracesText(fleet), assumptionText(fleet)}) {
+        html += note.empty() ? "" : "<p class=\"made source\">" + escapeHtml(note) + "</p>\n";
+    }
+    return html;
 }
 
 }  // namespace
@@ -358,6 +369,7 @@ std::string reportPage(const Fleet& fleet, const std::string& version) {
         "<title>Host availability</title>\n<style>" +
         std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + "<p class=\"made\">" +
         escapeHtml(version) + ", " + std::to_string(hosts.size()) + (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
+    html += sourceNotes(fleet);
     if (hosts.size() > 1) {
         html += rankingTable(hosts);
     }

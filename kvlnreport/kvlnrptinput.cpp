@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 #include "kvlnrpthosts.h"
-
+#include "kvlnrptonce.h"
 #include "kvlnrptzone.h"
 
 namespace kvreport {
@@ -203,9 +202,7 @@ private:
         }
         const std::optional<LocalTime> time = zone_->resolve(written);
         if (!time) {
-            const std::pair<Millis, Millis> skip = zone_->skipAround(written);
-            fail("time " + formatDateTime(written) + " does not exist in " + zone_->name() + ": its clocks skip from " +
-                 formatDateTime(skip.first).substr(11, 8) + " to " + formatDateTime(skip.second).substr(11, 8));
+            fail(skippedTimeText(*zone_, written));
         }
         return *time;
     }
@@ -343,33 +340,22 @@ int openInput(const std::string& path) {
     return fd;
 }
 
-// A file is the same file by its device and inode, whatever the name it was
-// given by: a second name, a hard link or a symbolic link.
-std::pair<dev_t, ino_t> identityOf(const std::string& path, int fd) {
-    struct stat status;
+void requireStatus(const std::string& path, int fd, struct stat& status) {
     if (::fstat(fd, &status) != 0) {
         throw InputError(path + ": cannot read: " + systemError(errno));
     }
-    return {status.st_dev, status.st_ino};
-}
-
-std::string givenAgainNote(const std::string& path, const std::string& first) {
-    if (path == first) {
-        return path + ": given twice, read once";
-    }
-    return path + ": the same file as " + first + ", read once";
 }
 
 }  // namespace
 
 Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
     Inputs inputs;
-    std::map<std::pair<dev_t, ino_t>, const std::string*> read;
+    ReadOnce once;
     for (const std::string& path : paths) {
         FileDescriptor file(openInput(path));
-        const auto first = read.emplace(identityOf(path, file.get()), &path);
-        if (!first.second) {
-            inputs.notes.push_back(givenAgainNote(path, *first.first->second));
+        struct stat status;
+        requireStatus(path, file.get(), status);
+        if (!once.first(path, status.st_dev, status.st_ino, inputs.notes)) {
             continue;
         }
         std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read();

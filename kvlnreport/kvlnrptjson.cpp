@@ -98,7 +98,7 @@ void linkDowns(JsonWriter& json, const HostFigures& host) {
 void writeHost(JsonWriter& json, const HostFigures& host) {
     json.open(nullptr, '{');
     json.member("name", host.name);
-    json.member("file", host.file);
+    json.member("file", host.file.empty() ? ordered_json(nullptr) : ordered_json(host.file));
     json.member("form", host.form.empty() ? ordered_json(nullptr) : ordered_json(host.form));
     json.member("piece", host.piece);
     json.member("window", {{"from", moment(host.from)},
@@ -117,7 +117,26 @@ void writeHost(JsonWriter& json, const HostFigures& host) {
     json.member("auto_recoveries", host.autoRecoveries);
     json.member("polls", {{"count", host.polls}, {"longest_gap_ms", host.longestPollGap}});
     json.member("clock_steps", host.clockSteps);
+    json.member("status_event", host.statusSeen);
+    json.member("assumed_up_ms", host.assumedUp);
     json.close();
+}
+
+// How the hosts were read: from which traces, and what --assume took.
+void writeSource(JsonWriter& json, const Fleet& fleet) {
+    if (fleet.traces) {
+        const TraceSource& traces = *fleet.traces;
+        json.member("traces", {{"files", traces.files},
+                               {"from", formatDateTime(traces.from)},
+                               {"to", formatDateTime(traces.to)},
+                               {"records", traces.records},
+                               {"no_host_event", traces.noHostEvent},
+                               {"other_kinds", traces.otherKinds},
+                               {"hosts", traces.hosts}});
+    } else {
+        json.member("traces", nullptr);
+    }
+    json.member("assume", fleet.assumption == Assumption::UP ? "up" : "unknown");
 }
 
 }  // namespace
@@ -125,6 +144,7 @@ void writeHost(JsonWriter& json, const HostFigures& host) {
 void writeReportJson(const Fleet& fleet, const ByteSink& sink) {
     JsonWriter json(sink);
     json.open(nullptr, '{');
+    writeSource(json, fleet);
     json.open("hosts", '[');
     for (const HostFigures& host : fleet.hosts) {
         writeHost(json, host);

@@ -133,6 +133,7 @@ void HostModel::countIn(Bins& bins) {
 
 void HostModel::add(const LocalTime& time, Event event) {
     advance(time);
+    noteStatusEvent(event);
     ++figures_.records;
     if (event != CKvTraceEvent::EVENT_NONE) {
         ++figures_.events;
@@ -160,6 +161,11 @@ void HostModel::add(const LocalTime& time, Event event) {
     case CKvTraceEvent::EVENT_NONE:
         break;
     }
+}
+
+void HostModel::noteStatusEvent(Event event) {
+    figures_.polledBeforeStatus |= event == CKvTraceEvent::EVENT_POLL && !figures_.statusSeen;
+    figures_.statusSeen |= event == CKvTraceEvent::EVENT_HOST_UP || event == CKvTraceEvent::EVENT_HOST_DOWN;
 }
 
 // A DOWN while down repeats what is known and starts nothing.

@@ -88,6 +88,12 @@ struct HostFigures {
     std::vector<Stretch> stretches;
     std::string zone;  // the zone's name; empty when times are taken as written
     DayRow days;
+    // Before the first UP or DOWN of the history (--assume): whether one came
+    // at all, whether the monitor polled the host before it, and the time
+    // taken as up for that (--assume up; 0 otherwise).
+    bool statusSeen = false;
+    bool polledBeforeStatus = false;
+    Millis assumedUp = 0;
 
     // The middle of a bin on the running clock.
     Millis binMiddle(std::size_t bin) const { return static_cast<Millis>(bin) * binWidth + binWidth / 2; }
@@ -122,6 +128,7 @@ private:
     void beginStretch(Stretch::Start start, Millis at, Millis written);
     Moment now() const { return {written_, at_, last_}; }
     void countIn(Bins& bins);
+    void noteStatusEvent(Event event);
     void onHostDown();
     void onHostUp();
     void onLinkDown();

@@ -4,6 +4,7 @@
 
 #include "kvlnrptlisted.h"
 #include "kvlnrptpercent.h"
+#include "kvlnrptsource.h"
 
 #include "lnscanterm.h"
 
@@ -24,6 +25,9 @@ std::string plural(std::uint64_t count, const char* one, const char* many) {
 std::string shown(const std::string& text) { return CKvTerminalText::visible(text); }
 
 std::string heading(const HostFigures& host) {
+    if (host.file.empty()) {
+        return shown(host.piece) + ": from the monitor's traces\n";
+    }
     std::string line = shown(host.file) + ":";
     if (!host.piece.empty()) {
         line += " " + shown(host.piece) + ",";
@@ -36,6 +40,11 @@ std::string observedText(const HostFigures& host) {
         return "none: no UP or DOWN, so the host status is unknown throughout";
     }
     std::string text = formatDuration(host.observed());
+    if (host.assumedUp > 0) {
+        text += host.statusSeen ? " (taken as up for " + formatDuration(host.assumedUp) +
+                                      " before the first UP or DOWN: --assume up)"
+                                : " (taken as up throughout, with no UP or DOWN: --assume up)";
+    }
     if (host.unknown > 0) {
         text += " (status unknown for " + formatDuration(host.unknown) + " before the first UP or DOWN)";
     }
@@ -134,11 +143,13 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
 
 std::string summaryText(const Fleet& fleet) {
     const std::vector<HostFigures>& hosts = fleet.hosts;
-    std::string text = hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
+    const std::string traces = tracesText(fleet), assumption = assumptionText(fleet);
+    std::string text = traces.empty() ? "" : shown(traces) + "\n\n";
+    text += hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         text += (i > 0 ? "\n" : "") + figuresText(hosts[i]) + "\n" + outageTable(hosts[i]);
     }
-    return text;
+    return text + (assumption.empty() ? "" : "\n" + assumption + "\n");
 }
 
 }  // namespace kvreport

@@ -32,30 +32,34 @@ bool hasShape(const char* text, std::size_t from = 0) {
     return !bad;
 }
 
-// The day of a text of the right shape, in milliseconds since 1970/01/01.
-std::optional<Millis> dayOf(const char* text) {
-    const unsigned year = digits(text, 4), month = digits(text + 5, 2), day = digits(text + 8, 2);
+// The day of a text of the right shape.
+std::optional<Millis> dayOf(const char* text) { return dayStart(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2)); }
+
+std::optional<Millis> timeOf(const char* text) {
+    return timeOfDay(digits(text + 11, 2), digits(text + 14, 2), digits(text + 17, 2), digits(text + 20, 3));
+}
+
+}  // namespace
+
+std::optional<Millis> dayStart(unsigned year, unsigned month, unsigned day) {
     if (year == 0 || month < 1 || month > 12 || day < 1 || day > CKvCalendar::daysInMonth(year, month)) {
         return std::nullopt;
     }
     return CKvCalendar::daysFromCivil(year, month, day) * kDay;
 }
 
-std::optional<Millis> timeOfDay(const char* text) {
-    const unsigned hour = digits(text + 11, 2), minute = digits(text + 14, 2), second = digits(text + 17, 2);
-    if (hour > 23 || minute > 59 || second > 59) {
+std::optional<Millis> timeOfDay(unsigned hour, unsigned minute, unsigned second, unsigned millisecond) {
+    if (hour > 23 || minute > 59 || second > 59 || millisecond > 999) {
         return std::nullopt;
     }
-    return hour * kHour + minute * kMinute + second * kSecond + digits(text + 20, 3);
+    return hour * kHour + minute * kMinute + second * kSecond + millisecond;
 }
-
-}  // namespace
 
 std::optional<Millis> parseDateTime(const char* text, std::size_t length) {
     if (length != kDateTimeLength || !hasShape(text)) {
         return std::nullopt;
     }
-    const std::optional<Millis> day = dayOf(text), time = timeOfDay(text);
+    const std::optional<Millis> day = dayOf(text), time = timeOf(text);
     if (!day || !time) {
         return std::nullopt;
     }
@@ -78,7 +82,7 @@ std::optional<Millis> DateTimeReader::parse(const char* text, std::size_t length
         std::memcpy(date_, text, sizeof(date_));
         day_ = *day;
     }
-    const std::optional<Millis> time = timeOfDay(text);
+    const std::optional<Millis> time = timeOf(text);
     if (!time) {
         return std::nullopt;
     }

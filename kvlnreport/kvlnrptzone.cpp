@@ -137,4 +137,10 @@ std::optional<ZoneChange> Zone::nextChange(Millis after, Millis until) const {
     return std::nullopt;
 }
 
+std::string skippedTimeText(const Zone& zone, Millis local) {
+    const std::pair<Millis, Millis> skip = zone.skipAround(local);
+    return "time " + formatDateTime(local) + " does not exist in " + zone.name() + ": its clocks skip from " +
+           formatDateTime(skip.first).substr(11, 8) + " to " + formatDateTime(skip.second).substr(11, 8);
+}
+
 }  // namespace kvreport

@@ -73,6 +73,10 @@ private:
     mutable Millis steadyFrom_ = 0, steadyTo_ = 0;
 };
 
+// "time 2026/03/29 02:30:00:000 does not exist in Europe/Berlin: its clocks
+// skip from 02:00:00 to 03:00:00", for a local time that the clocks skip.
+std::string skippedTimeText(const Zone& zone, Millis local);
+
 }  // namespace kvreport
 
 #endif

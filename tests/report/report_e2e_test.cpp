@@ -64,7 +64,7 @@ db01.csv: db01(198.51.100.20), CSV form
   1  2026/02/28 23:59:30:000  2026/03/01 00:01:00:000  00:01:30.000  UP
 )";
 
-const char kJson[] = R"json({"hosts": [
+const char kJson[] = R"json({"traces": null, "assume": "unknown", "hosts": [
  {"name": "web01.txt", "file": "web01.txt", "form": "MSG", "piece": "web01(192.0.2.10)",
   "window": {"from": {"time": "2026/12/01 08:00:00:000", "at_ms": 0},
              "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000, "zone": null},
@@ -78,7 +78,8 @@ const char kJson[] = R"json({"hosts": [
   "link_down": {"count": 1, "total_ms": 22000, "list": [
     {"start": {"time": "2026/12/01 08:00:10:000", "at_ms": 10000},
      "end": {"time": "2026/12/01 08:00:32:000", "at_ms": 32000}, "duration_ms": 22000, "ended": "UP"}]},
-  "auto_recoveries": 1, "polls": {"count": 2, "longest_gap_ms": 39000}, "clock_steps": 0}
+  "auto_recoveries": 1, "polls": {"count": 2, "longest_gap_ms": 39000}, "clock_steps": 0,
+  "status_event": true, "assumed_up_ms": 0}
 ]})json";
 
 TEST_F(ReportCommandTest, BothFormsGiveTheExactSummary) {
@@ -278,7 +279,7 @@ TEST_F(ReportCommandTest, HelpNamesTheOptionsOfTheManualPage) {
 TEST_F(ReportCommandTest, UsageErrorsSayWhyAndShowTheHelp) {
     const std::string help = report({"--help"}).out;
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "no input file given"},
+        {{}, "no input given: kvlnscan output files, --trace FILE or --live"},
         {{"--pdf", "x"}, "unknown option '--pdf'"},
         {{"web01.txt", "--html"}, "missing value for --html"},
         {{"--json=", "web01.txt"}, "empty value for --json"},

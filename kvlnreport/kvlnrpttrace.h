@@ -1,0 +1,61 @@
+// Reads the host monitor's trace files straight into the models of their
+// hosts (--trace, --live), with the one trace reader of common/ and the
+// shared rules of events and host identity: each record of text gives its
+// event and the host it names; texts of no host event are counted and passed
+// over, and so are records of other kinds, as kvlnscan passes them over.
+//
+// The files are read twice, the older first, and only read: nothing is copied,
+// changed, locked or left behind. The first pass finds the window that all
+// hosts share, from the first record of text to the last, and how many records
+// each file holds; the second gives those records to the models, which need the
+// window from their start. Memory grows with the hosts and their outages, not
+// with the records.
+#ifndef KVLNRPTTRACE_H
+#define KVLNRPTTRACE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kvlnrptfleet.h"
+#include "kvlnrptmodel.h"
+
+namespace kvreport {
+
+class Zone;
+
+// The monitor's live traces, in the order they are read: the older records
+// are in #2.
+extern const char* const kLiveTraceNames[2];
+
+struct TraceInputs {
+    // In the order of their first records; each named by its latest piece.
+    std::vector<HostFigures> hosts;
+    TraceSource source;
+    // For the console: files given again.
+    std::vector<std::string> notes;
+};
+
+// Trace files as given (--trace), the older first, each read as it stands: a
+// record cut short by the end of a file is damage. With a zone every time is
+// turned into an instant by its rules, and a time that its clocks skip is
+// refused. InputError for any fault, naming the file and the record's byte
+// offset where one is at fault.
+TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr);
+
+// Called after each read of the live pair and before the check whether the
+// monitor rotated it meanwhile, with the number of the read (1 to 3); tests
+// rotate the files there.
+using AfterLiveRead = std::function<void(int read)>;
+
+// The monitor's two live traces in directory (--live), read as files it may
+// be writing: a record cut by the end of a file ends its records, a file
+// shorter than its header holds none, and a file that is not there holds
+// none (but not both). When the monitor rotated the pair during a read, the
+// pair is read again, at most three times in all.
+TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr,
+                           const AfterLiveRead& afterRead = {});
+
+}  // namespace kvreport
+
+#endif
