@@ -241,8 +241,11 @@ private:
     std::optional<FileHosts> hosts_;
 };
 
-TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone) {
+TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const std::function<void()>& counted = {}) {
     const std::optional<LocalTime> end = windowEnd(files, zone);
+    if (counted) {
+        counted();
+    }
     if (!end) {
         throw InputError(namesOf(files) + ": no record of the monitor's texts, so there is nothing to report");
     }
@@ -311,22 +314,25 @@ TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zo
 // The pair is noted before each read and looked at after it: when the
 // monitor rotated it meanwhile, what was read may hold records twice and the
 // older ones not at all, or end in what looks like damage.
-TraceInputs readLiveTraces(const std::string& directory, const Zone* zone, const AfterLiveRead& afterRead) {
+TraceInputs readLiveTraces(const std::string& directory, const Zone* zone, const LiveReadPoint& point) {
     const std::string newer = directory + "/" + kLiveTraceNames[1];
     const std::string older = directory + "/" + kLiveTraceNames[0];
     for (int read = 1; read <= kMaxLiveReads; ++read) {
         const CKvRotationCheck rotation(newer.c_str(), older.c_str());
         std::optional<TraceInputs> inputs;
+        const auto reached = [&point, read](const char* name) {
+            if (point) {
+                point(name, read);
+            }
+        };
         try {
-            inputs = readFiles(livePair(directory), zone);
+            inputs = readFiles(livePair(directory), zone, [&reached] { reached("counted"); });
         } catch (const InputError&) {
             if (!rotation.hasRotated()) {
                 throw;
             }
         }
-        if (afterRead) {
-            afterRead(read);
-        }
+        reached("read");
         if (inputs && !rotation.hasRotated()) {
             return std::move(*inputs);
         }

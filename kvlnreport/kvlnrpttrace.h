@@ -43,10 +43,11 @@ struct TraceInputs {
 // offset where one is at fault.
 TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr);
 
-// Called after each read of the live pair and before the check whether the
-// monitor rotated it meanwhile, with the number of the read (1 to 3); tests
-// rotate the files there.
-using AfterLiveRead = std::function<void(int read)>;
+// Called at two points of each read of the live pair, with the number of
+// the read (1 to 3): "counted" after the first pass, and "read" after the
+// second, before the check whether the monitor rotated the pair meanwhile.
+// Tests change the files there.
+using LiveReadPoint = std::function<void(const char* point, int read)>;
 
 // The monitor's two live traces in directory (--live), read as files it may
 // be writing: a record cut by the end of a file ends its records, a file
@@ -54,7 +55,7 @@ using AfterLiveRead = std::function<void(int read)>;
 // none (but not both). When the monitor rotated the pair during a read, the
 // pair is read again, at most three times in all.
 TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr,
-                           const AfterLiveRead& afterRead = {});
+                           const LiveReadPoint& point = {});
 
 }  // namespace kvreport
 
