@@ -42,7 +42,7 @@ std::optional<Millis> timeOf(const char* text) {
 }  // namespace
 
 std::optional<Millis> dayStart(unsigned year, unsigned month, unsigned day) {
-    if (year == 0 || month < 1 || month > 12 || day < 1 || day > CKvCalendar::daysInMonth(year, month)) {
+    if (year == 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > CKvCalendar::daysInMonth(year, month)) {
         return std::nullopt;
     }
     return CKvCalendar::daysFromCivil(year, month, day) * kDay;

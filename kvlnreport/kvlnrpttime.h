@@ -33,9 +33,10 @@ struct LocalTime {
 // Milliseconds since 1970/01/01 00:00:00:000 for exactly kDateTimeLength
 // characters holding a real calendar date and time; nothing otherwise.
 std::optional<Millis> parseDateTime(const char* text, std::size_t length);
-// The start of a real calendar day, in milliseconds since 1970/01/01, and
-// the milliseconds of a real time of day (at most 23:59:59:999); nothing for
-// any other: year 0, 30 February, 24:00.
+// The start of a real calendar day of the years the monitor's form can
+// write (1 to 9999), in milliseconds since 1970/01/01, and the milliseconds
+// of a real time of day (at most 23:59:59:999); nothing for any other: year 0
+// or 10000, 30 February, 24:00.
 std::optional<Millis> dayStart(unsigned year, unsigned month, unsigned day);
 std::optional<Millis> timeOfDay(unsigned hour, unsigned minute, unsigned second, unsigned millisecond);
 // parseDateTime for a stream of times, most of them of the same day as the

@@ -1,5 +1,7 @@
 #include "fuzzsupport.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,6 +44,32 @@ bool cutInput(const std::uint8_t* data, std::size_t size, std::size_t count, uns
     control = data[0];
     pieces = split(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), kPieceSeparator, count);
     return pieces.size() == count;
+}
+
+std::string traceReportInput(unsigned char control, const std::string& older, const std::string& newer) {
+    if ((control & TRACE_TWO_FILES) == 0) {
+        return std::string(1, static_cast<char>(control)) + older;
+    }
+    const std::size_t length = older.size() < 0xFFFF ? older.size() : 0xFFFF;
+    return std::string{static_cast<char>(control), static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)} +
+           older.substr(0, length) + newer;
+}
+
+bool cutTraceReportInput(const std::uint8_t* data, std::size_t size, unsigned char& control,
+                         std::vector<std::string>& files) {
+    const bool two = size > 0 && (data[0] & TRACE_TWO_FILES) != 0;
+    if (size < (two ? 3u : 1u)) {
+        return false;
+    }
+    control = data[0];
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (!two) {
+        files = {std::string(bytes + 1, size - 1)};
+        return true;
+    }
+    const std::size_t length = std::min<std::size_t>((std::size_t(data[1]) << 8) | data[2], size - 3);
+    files = {std::string(bytes + 3, length), std::string(bytes + 3 + length, size - 3 - length)};
+    return true;
 }
 
 const std::string& workDir() {

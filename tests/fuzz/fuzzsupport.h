@@ -68,6 +68,29 @@ enum ReportControl : unsigned char {
 // file, then the second (used with REPORT_TWO_FILES).
 enum ReportPiece : std::size_t { REPORT_PIECE_FIRST, REPORT_PIECE_SECOND, REPORT_PIECES };
 
+// The trace report target's first byte: one or two trace files, given with
+// --trace or as the live pair of --live, which outputs, --assume up,
+// --host web01 and --tz Europe/Berlin.
+enum TraceReportControl : unsigned char {
+    TRACE_TWO_FILES = 0x01,
+    TRACE_LIVE = 0x02,
+    TRACE_JSON = 0x04,
+    TRACE_CSV = 0x08,
+    TRACE_HTML = 0x10,
+    TRACE_ASSUME_UP = 0x20,
+    TRACE_HOST = 0x40,
+    TRACE_TZ = 0x80
+};
+
+// After the trace report target's first byte, with TRACE_TWO_FILES: the
+// length of the older trace file in two bytes, most significant first, the
+// older file and then the newer; else the one file. Trace files hold every
+// byte, so no separator can cut them.
+std::string traceReportInput(unsigned char control, const std::string& older, const std::string& newer);
+// The trace files of such an input, one or two; false when it is too short.
+bool cutTraceReportInput(const std::uint8_t* data, std::size_t size, unsigned char& control,
+                         std::vector<std::string>& files);
+
 // Cuts bytes at separator into at most maxPieces pieces; the last piece keeps
 // the rest, separators included, so that a file piece may hold any byte.
 std::vector<std::string> split(const std::string& bytes, char separator, std::size_t maxPieces);

@@ -195,6 +195,48 @@ std::vector<Seed> reportSeeds() {
     };
 }
 
+std::string traceReportInput(unsigned char control, const kvtrace::TraceFile& older, const std::string& newer) {
+    return kvfuzz::traceReportInput(control, kvtrace::renderFile(older), newer);
+}
+
+// A fleet's polls and status changes: web01 down and up, web010 polled alone,
+// db01 changing its name; and texts of no host event.
+kvtrace::TraceFile fleetTrace() {
+    const char* const texts[] = {
+        "ICMP: web01(192.0.2.10): echo request seq=1 size=64 ttl=64",
+        "ICMP: web010(192.0.2.100): echo request seq=1 size=64 ttl=64",
+        "[C] DOWN : web01(192.0.2.10): no answer for 3 polls",
+        "[T] - linkDown: web01 192.0.2.10( ifIndex=3 ) [AR=F] trap from agent",
+        "DNS: db01 resolves to 198.51.100.20 again",
+        "[C] UP : www01(192.0.2.10): status changed by poll. down for 60 s",
+        "[T] - linkUp: web01 192.0.2.10( ifIndex=3 ) [AR=T:1] trap from agent",
+        "[C] DOWN : db01(198.51.100.20): no answer for 3 polls",
+    };
+    kvtrace::TraceFile file;
+    kvtrace::Timestamp time;
+    for (const char* text : texts) {
+        kvtrace::Record record;
+        record.timestamp = time;
+        record.text = text;
+        file.records.push_back(record);
+        time = kvtrace::addMilliseconds(time, 30000);
+    }
+    return file;
+}
+
+std::vector<Seed> traceReportSeeds() {
+    using namespace kvfuzz;
+    const std::string fleet = kvtrace::renderFile(fleetTrace());
+    const std::string cut = fleet.substr(0, fleet.size() - 9);
+    return {
+        {"demo", traceReportInput(TRACE_JSON | TRACE_CSV | TRACE_HTML, demoTrace(), "")},
+        {"pair", traceReportInput(TRACE_TWO_FILES | TRACE_JSON | TRACE_CSV, demoTrace(), fleet)},
+        {"live-pair-cut", traceReportInput(TRACE_TWO_FILES | TRACE_LIVE | TRACE_JSON, sampleTrace(20, 20), cut)},
+        {"assume-host-zone", traceReportInput(TRACE_ASSUME_UP | TRACE_HOST | TRACE_TZ | TRACE_JSON, fleetTrace(), "")},
+        {"bad-trailer", traceReportInput(TRACE_JSON, badTrailerTrace(), "")},
+    };
+}
+
 void writeSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
     mkdir(dir.c_str(), 0755);
     for (const Seed& seed : seeds) {
@@ -217,6 +259,7 @@ int main(int argc, char** argv) {
         writeSeeds(root + "/profile_fuzzer", profileSeeds());
         writeSeeds(root + "/argument_fuzzer", argumentSeeds());
         writeSeeds(root + "/report_fuzzer", reportSeeds());
+        writeSeeds(root + "/report_trace_fuzzer", traceReportSeeds());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvfuzzseeds: %s\n", e.what());
         return 1;

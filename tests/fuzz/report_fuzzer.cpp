@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzzreport.h"
 #include "fuzzsupport.h"
 #include "kvlnreport.h"
 
@@ -27,23 +28,7 @@ const char kTarget[] = "report_fuzzer";
 
 using kvfuzz::fail;
 
-void checkHost(const nlohmann::json& host) {
-    const auto span = host.at("window").at("duration_ms").get<std::int64_t>();
-    const auto down = host.at("down_ms").get<std::int64_t>();
-    if (host.at("unknown_ms").get<std::int64_t>() + host.at("up_ms").get<std::int64_t>() + down != span) {
-        fail(kTarget, "unknown, up and down time do not add up to the span");
-    }
-    std::int64_t outages = 0;
-    for (const auto& outage : host.at("outages").at("list")) {
-        outages += outage.at("duration_ms").get<std::int64_t>();
-        if (outage.at("duration_ms").get<std::int64_t>() < 0) {
-            fail(kTarget, "an outage of negative duration");
-        }
-    }
-    if (outages != down) {
-        fail(kTarget, "the outages do not add up to the down time");
-    }
-}
+void checkHost(const nlohmann::json& host) { kvfuzz::checkHostTime(kTarget, host); }
 
 // The outages' rows in the CSV: a host's name holds no line feed.
 std::size_t csvRows(const std::string& csv) {

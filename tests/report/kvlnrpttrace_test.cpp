@@ -318,6 +318,8 @@ TEST_F(TraceReadingTest, ADamagedTraceSaysWhereAndWhat) {
          ": record at byte " + second + ": invalid time 2026/02/30 08:00:10:000, not a real date and time"},
         {"hour 24", withSecond([](Record& r) { r.timestamp.hour = 24; }),
          ": record at byte " + second + ": invalid time 2026/12/01 24:00:10:000, not a real date and time"},
+        {"year 10000, which the monitor's form cannot write", withSecond([](Record& r) { r.timestamp.year = 10000; }),
+         ": record at byte " + second + ": invalid time 10000/12/01 08:00:10:000, not a real date and time"},
         {"millisecond 1000", withSecond([](Record& r) { r.timestamp.millisecond = 1000; }),
          ": record at byte " + second + ": invalid time 2026/12/01 08:00:10:1000, not a real date and time"},
         {"another program's trace", kvtrace::renderFile({otherProgram, good, ""}),
