@@ -11,6 +11,7 @@
 #include "kvlnrptfile.h"
 #include "kvlnrptfleet.h"
 #include "kvlnrpthtml.h"
+#include "kvlnrptincidents.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
@@ -116,6 +117,7 @@ int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::os
         }
         Fleet fleet;
         fleet.hosts = std::move(inputs.hosts);
+        fleet.incidents = findIncidents(fleet.hosts);
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {
