@@ -1,7 +1,7 @@
 #include "kvlnrpthtml.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 
 #include "kvlnrptaxis.h"
 #include "kvlnrptdayrow.h"
@@ -52,7 +52,7 @@ svg .unknown-label { fill: #222; paint-order: stroke; stroke: #ffffff; stroke-wi
 svg .link-up { fill: #dfe8f2; }
 svg .link-down { fill: #2c4f8a; }
 svg .link-down-label { fill: #ffffff; }
-svg .poll { stroke: #444; stroke-width: 1; }
+svg .poll { fill: #555; }
 svg .auto-recovery { fill: #c97a00; }
 svg .axis line { stroke: #666; stroke-width: 0.6; }
 svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
@@ -86,30 +86,6 @@ tr { break-inside: avoid; page-break-inside: avoid; }
 }
 )css";
 
-// Down is hatched and unknown dotted, so that the two tell apart from up
-// without colour, and the wider shapes carry a text label as well.
-const char kPatterns[] = R"svg(<defs>
-<pattern id="pattern-down" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
-<rect width="6" height="6" fill="#c62828"/><rect width="2" height="6" fill="#ffffff"/></pattern>
-<pattern id="pattern-unknown" width="5" height="5" patternUnits="userSpaceOnUse">
-<rect width="5" height="5" fill="#d9d9d9"/><circle cx="2.5" cy="2.5" r="1" fill="#666"/></pattern>
-</defs>
-)svg";
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f", value);
-    return text;
-}
-
-// Places and widths of the lanes' shapes: fine enough that the widths of
-// hundreds of narrow shapes still add up to their share of the lane.
-std::string fine(double value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.3f", value);
-    return text;
-}
-
 class Timeline {
 public:
     explicit Timeline(const HostFigures& host)
@@ -117,8 +93,8 @@ public:
 
     std::string draw() const {
         std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
-                          number(kWidth) + " " + number(kHeight) + "\" role=\"img\" aria-label=\"" +
-                          escapeHtml("timeline of " + host_.name) + "\">\n" + kPatterns;
+                          svgNumber(kWidth) + " " + svgNumber(kHeight) + "\" role=\"img\" aria-label=\"" +
+                          escapeHtml("timeline of " + host_.name) + "\">\n" + kSvgPatterns;
         svg += statusLane() + linkLane() + pollLane() + axis();
         return svg + "</svg>\n";
     }
@@ -127,8 +103,8 @@ private:
     double x(Millis at) const { return scale_.x(at); }
 
     static std::string laneName(const Lane& lane) {
-        return "<text class=\"lane-name\" x=\"0\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + lane.name +
-               "</text>\n";
+        return "<text class=\"lane-name\" x=\"0\" y=\"" + svgNumber(lane.top + lane.height / 2 + 4) + "\">" +
+               lane.name + "</text>\n";
     }
 
     // A shape from one time to another, as wide as the time it stands for,
@@ -137,11 +113,12 @@ private:
                       const char* label = nullptr) const {
         const double left = x(from), width = x(to) - left;
         std::string text = "<g class=\"" + std::string(cssClass) + "-shape\"><rect class=\"" + cssClass + "\" x=\"" +
-                           fine(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + fine(width) + "\" height=\"" +
-                           number(lane.height) + "\"><title>" + escapeHtml(tooltip) + "</title></rect>";
+                           svgFine(left) + "\" y=\"" + svgNumber(lane.top) + "\" width=\"" + svgFine(width) +
+                           "\" height=\"" + svgNumber(lane.height) + "\"><title>" + escapeHtml(tooltip) +
+                           "</title></rect>";
         if (label != nullptr && width >= kLabelMinWidth) {
-            text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + number(left + 3) +
-                    "\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
+            text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + svgNumber(left + 3) +
+                    "\" y=\"" + svgNumber(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
         }
         return text + "</g>\n";
     }
@@ -186,39 +163,56 @@ private:
 
     std::string linkLane() const {
         std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
-        svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) + "\" width=\"" +
-               number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
+        svg += "<rect class=\"link-up\" x=\"" + svgNumber(kLaneLeft) + "\" y=\"" + svgNumber(kLinkLane.top) +
+               "\" width=\"" + svgNumber(kLaneWidth) + "\" height=\"" + svgNumber(kLinkLane.height) + "\"/>\n";
         return svg +
                periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link-down periods", "link down") +
                "</g>\n";
     }
 
-    // Polls and automatic recoveries as they fell into the running clock's bins.
+    // Polls as they fell into the running clock's bins: a mark over each
+    // run of bins that hold polls, so that a host polled all along gets one
+    // bar broken where polls were missing, not a line per bin. Automatic
+    // recoveries are a dot per bin.
     std::string pollLane() const {
         std::string svg = "<g class=\"lane poll-lane\">\n" + laneName(kPollLane);
-        for (std::size_t bin = 0; bin < kBins; ++bin) {
-            const double left = x(host_.binMiddle(bin));
-            if (host_.pollBins[bin] > 0) {
-                svg += "<line class=\"poll\" x1=\"" + number(left) + "\" x2=\"" + number(left) + "\" y1=\"" +
-                       number(kPollLane.top) + "\" y2=\"" + number(kPollLane.top + kPollLane.height) + "\"><title>" +
-                       std::to_string(host_.pollBins[bin]) + " poll(s)</title></line>\n";
+        for (std::size_t bin = 0; bin < kBins;) {
+            std::size_t end = bin;
+            std::uint64_t polls = 0;
+            for (; end < kBins && host_.pollBins[end] > 0; ++end) {
+                polls += host_.pollBins[end];
             }
+            if (end > bin) {
+                svg += pollMark(bin, end, polls);
+            }
+            bin = std::max(end, bin + 1);
+        }
+        for (std::size_t bin = 0; bin < kBins; ++bin) {
             if (host_.autoRecoveryBins[bin] > 0) {
-                svg += "<circle class=\"auto-recovery\" cx=\"" + number(left) + "\" cy=\"" +
-                       number(kPollLane.top + kPollLane.height / 2) + "\" r=\"3\"><title>" +
+                svg += "<circle class=\"auto-recovery\" cx=\"" + svgNumber(x(host_.binMiddle(bin))) + "\" cy=\"" +
+                       svgNumber(kPollLane.top + kPollLane.height / 2) + "\" r=\"3\"><title>" +
                        std::to_string(host_.autoRecoveryBins[bin]) + " auto recovery(ies)</title></circle>\n";
             }
         }
         return svg + "</g>\n";
     }
 
+    // The bins first..end, at least a line wide.
+    std::string pollMark(std::size_t first, std::size_t end, std::uint64_t polls) const {
+        const double left = x(static_cast<Millis>(first) * host_.binWidth);
+        const double right = std::max(x(static_cast<Millis>(end) * host_.binWidth), left + 1);
+        return "<rect class=\"poll\" x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(kPollLane.top) + "\" width=\"" +
+               svgNumber(right - left) + "\" height=\"" + svgNumber(kPollLane.height) + "\"><title>" +
+               std::to_string(polls) + (polls == 1 ? " poll" : " polls") + "</title></rect>\n";
+    }
+
     // The axis line, a tick and label per round time as written, and at
     // each clock step or change of zone a thin line across the lanes with
     // the times before and after it.
     std::string axis() const {
-        std::string svg = "<g class=\"axis\">\n<line x1=\"" + number(kLaneLeft) + "\" x2=\"" +
-                          number(kLaneLeft + kLaneWidth) + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
-                          number(kAxisTop) + "\"/>\n";
+        std::string svg = "<g class=\"axis\">\n<line x1=\"" + svgNumber(kLaneLeft) + "\" x2=\"" +
+                          svgNumber(kLaneLeft + kLaneWidth) + "\" y1=\"" + svgNumber(kAxisTop) + "\" y2=\"" +
+                          svgNumber(kAxisTop) + "\"/>\n";
         for (const AxisMark& mark : axisMarks(host_.stretches, scale_, kWidth)) {
             svg += mark.kind == AxisMark::TICK ? tick(mark) : stretchStart(mark);
         }
@@ -226,14 +220,14 @@ private:
     }
 
     static std::string axisLine(double at, double top, double bottom) {
-        return "<line x1=\"" + number(at) + "\" x2=\"" + number(at) + "\" y1=\"" + number(top) + "\" y2=\"" +
-               number(bottom) + "\"/>";
+        return "<line x1=\"" + svgNumber(at) + "\" x2=\"" + svgNumber(at) + "\" y1=\"" + svgNumber(top) + "\" y2=\"" +
+               svgNumber(bottom) + "\"/>";
     }
 
     static std::string axisLabel(const AxisMark& mark) {
         return mark.label.empty() ? ""
-                                  : "<text x=\"" + number(mark.labelX) + "\" y=\"" + number(kAxisTop + 17) + "\">" +
-                                        escapeHtml(mark.label) + "</text>";
+                                  : "<text x=\"" + svgNumber(mark.labelX) + "\" y=\"" + svgNumber(kAxisTop + 17) +
+                                        "\">" + escapeHtml(mark.label) + "</text>";
     }
 
     static std::string tick(const AxisMark& mark) {
@@ -253,22 +247,17 @@ private:
     AxisScale scale_;
 };
 
-std::string cell(const std::string& text, const char* cssClass = nullptr) {
-    return std::string(cssClass != nullptr ? "<td class=\"" + std::string(cssClass) + "\">" : "<td>") +
-           escapeHtml(text) + "</td>";
-}
-
 const char kLegend[] =
     "<p class=\"legend\">status:<span class=\"swatch up\"></span>up (plain)"
     "<span class=\"swatch down\"></span>down (hatched, &#8220;DOWN&#8221;)"
     "<span class=\"swatch unknown\"></span>unknown (dotted, &#8220;unknown&#8221;)"
     "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
-    "poll ticks: one line where polls fell, a dot for automatic recoveries</p>\n";
+    "polls: a mark where polls fell, broken where none did; a dot for automatic recoveries</p>\n";
 
 std::string figuresTable(const HostFigures& host) {
     std::string html = "<table class=\"figures\">\n";
     for (const auto& row : figureRows(host)) {
-        html += "<tr><th>" + escapeHtml(row.first) + "</th>" + cell(row.second) + "</tr>\n";
+        html += "<tr><th>" + escapeHtml(row.first) + "</th>" + tableCell(row.second) + "</tr>\n";
     }
     return html + "</table>\n";
 }
@@ -291,9 +280,9 @@ std::string outageTable(const HostFigures& host) {
                        "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
     for (const std::size_t listed : listedOutages(host.outages)) {
         const Period& outage = host.outages[listed];
-        html += "<tr>" + cell(std::to_string(listed + 1), "number") + cell(outage.start.text()) +
-                cell(outage.end.text()) + cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) +
-                "</tr>\n";
+        html += "<tr>" + tableCell(std::to_string(listed + 1), "number") + tableCell(outage.start.text()) +
+                tableCell(outage.end.text()) + tableCell(formatDuration(outage.duration()), "number") +
+                tableCell(endedText(outage)) + "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
 }
@@ -315,41 +304,14 @@ std::string rankingTable(const std::vector<HostFigures>& hosts) {
         "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
     std::size_t rank = 0;
     for (const HostFigures* host : rankByDownTime(hosts)) {
-        html += "<tr>" + cell(std::to_string(++rank), "number") + cell(host->name) +
-                cell(formatDuration(host->down), "number") + cell(availabilityText(*host), "number") +
-                cell(std::to_string(host->outages.size()), "number") + "</tr>\n";
+        html += "<tr>" + tableCell(std::to_string(++rank), "number") + tableCell(host->name) +
+                tableCell(formatDuration(host->down), "number") + tableCell(availabilityText(*host), "number") +
+                tableCell(std::to_string(host->outages.size()), "number") + "</tr>\n";
     }
     return html + "</table>\n";
 }
 
 }  // namespace
-
-std::string escapeHtml(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string reportPage(const Fleet& fleet, const std::string& version) {
     const std::vector<HostFigures>& hosts = fleet.hosts;
