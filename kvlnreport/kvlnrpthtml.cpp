@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kvlnrptaxis.h"
+#include "kvlnrptaxissvg.h"
 #include "kvlnrptdayrow.h"
+#include "kvlnrptfleettables.h"
+#include "kvlnrptgrid.h"
+#include "kvlnrptlanes.h"
 #include "kvlnrptlisted.h"
 #include "kvlnrptruns.h"
 #include "kvlnrpttext.h"
@@ -60,6 +63,33 @@ svg .axis .clock-step line, svg .axis .unmarked-steps line { stroke: #9a4a00; st
 svg .axis .zone-change line { stroke: #4a4a9a; stroke-width: 0.8; stroke-dasharray: 3 2; }
 svg .axis .clock-step text, svg .axis .unmarked-steps text { fill: #9a4a00; }
 svg .axis .zone-change text { fill: #4a4a9a; }
+svg.fleet-timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
+div.lanes { margin: 0 0 0.6em; break-inside: avoid; page-break-inside: avoid; }
+/* What lies outside the window is neither laid out nor painted until it is
+   scrolled to (printing lays out all of it): a page of a thousand hosts opens
+   as quickly as a short one. */
+div.lanes { content-visibility: auto; contain-intrinsic-size: auto 560px; }
+section.days, section.ranking { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+section.host { content-visibility: auto; contain-intrinsic-size: auto 2.6em; }
+svg.fleet-timeline .lane-name { font-size: 9px; text-anchor: end; }
+svg.fleet-timeline a .lane-name { fill: #1a4d8f; }
+svg .incident-band { fill: #f0a81c; }
+svg .incident-number { font-size: 9px; font-weight: bold; text-anchor: middle; fill: #1a1a1a; }
+svg .folded-label { font-size: 9px; text-anchor: middle; fill: #1a1a1a; paint-order: stroke; stroke: #ffffff; stroke-width: 2.5px; }
+.swatch.incident { background: #f0a81c; }
+table.day-grid { border-collapse: separate; border-spacing: 1px; font-size: 0.75em; }
+table.day-grid td { width: 0.9em; height: 0.9em; padding: 0; border: none; }
+table.day-grid th { padding: 0 0.4em; border: none; background: none; font-weight: normal; white-space: nowrap; text-align: left; }
+table.day-grid th.month { color: #555; }
+.day-none { background: #ffffff; }
+td.met { color: #1f6b30; }
+td.missed { color: #a01010; font-weight: bold; }
+td.incident-hosts { font-size: 0.9em; }
+table.incidents td { white-space: nowrap; }
+table.incidents td.incident-hosts { white-space: normal; }
+details > summary { cursor: pointer; margin: 0.8em 0 0.3em; }
+details > summary h2 { display: inline; margin: 0; }
+.brief { color: #555; margin-left: 1em; }
 .legend { font-size: 0.9em; color: #333; margin: 0.2em 0 0.8em; }
 .swatch { display: inline-block; width: 2.2em; height: 0.9em; vertical-align: middle; border: 1px solid #666; margin: 0 0.3em 0 1em; }
 .swatch.up { background: #3d8f4f; }
@@ -123,27 +153,12 @@ private:
         return text + "</g>\n";
     }
 
-    // What a shape of periods stands for, numbering them from 1; what is
-    // "outage" or "link down", many its plural.
-    static std::string runTooltip(const Periods& periods, const Run& run, const char* what, const char* many) {
-        const Period& first = periods[run.first];
-        const Period& last = periods[run.first + run.count - 1];
-        const char* ongoing = !last.ongoing ? "" : run.count == 1 ? " (ongoing)" : " (the last ongoing)";
-        if (run.count == 1) {
-            return std::string(what) + " " + std::to_string(run.first + 1) + ": " + first.start.text() + " to " +
-                   first.end.text() + ongoing + ", " + formatDuration(run.total);
-        }
-        return std::string(many) + " " + std::to_string(run.first + 1) + " to " +
-               std::to_string(run.first + run.count) + ": " + std::to_string(run.count) + " " + many + " from " +
-               first.start.text() + " to " + last.end.text() + ongoing + ", " + formatDuration(run.total) + " in all";
-    }
-
     // One shape per run of periods (kvlnrptruns.h).
     std::string periodShapes(const char* cssClass, const Lane& lane, const Periods& periods, const char* what,
                              const char* many, const char* label) const {
         std::string svg;
         for (const Run& run : drawnRuns(periods, static_cast<double>(span_) / kLaneWidth)) {
-            svg += shape(cssClass, lane, run.start, run.start + run.total, runTooltip(periods, run, what, many), label);
+            svg += shape(cssClass, lane, run.start, run.start + run.total, runText(periods, run, what, many), label);
         }
         return svg;
     }
@@ -206,41 +221,7 @@ private:
                std::to_string(polls) + (polls == 1 ? " poll" : " polls") + "</title></rect>\n";
     }
 
-    // The axis line, a tick and label per round time as written, and at
-    // each clock step or change of zone a thin line across the lanes with
-    // the times before and after it.
-    std::string axis() const {
-        std::string svg = "<g class=\"axis\">\n<line x1=\"" + svgNumber(kLaneLeft) + "\" x2=\"" +
-                          svgNumber(kLaneLeft + kLaneWidth) + "\" y1=\"" + svgNumber(kAxisTop) + "\" y2=\"" +
-                          svgNumber(kAxisTop) + "\"/>\n";
-        for (const AxisMark& mark : axisMarks(host_.stretches, scale_, kWidth)) {
-            svg += mark.kind == AxisMark::TICK ? tick(mark) : stretchStart(mark);
-        }
-        return svg + "</g>\n";
-    }
-
-    static std::string axisLine(double at, double top, double bottom) {
-        return "<line x1=\"" + svgNumber(at) + "\" x2=\"" + svgNumber(at) + "\" y1=\"" + svgNumber(top) + "\" y2=\"" +
-               svgNumber(bottom) + "\"/>";
-    }
-
-    static std::string axisLabel(const AxisMark& mark) {
-        return mark.label.empty() ? ""
-                                  : "<text x=\"" + svgNumber(mark.labelX) + "\" y=\"" + svgNumber(kAxisTop + 17) +
-                                        "\">" + escapeHtml(mark.label) + "</text>";
-    }
-
-    static std::string tick(const AxisMark& mark) {
-        return axisLine(mark.x, kAxisTop, kAxisTop + 5) + axisLabel(mark) + "\n";
-    }
-
-    static std::string stretchStart(const AxisMark& mark) {
-        const char* cssClass = mark.kind == AxisMark::CLOCK_STEP    ? "clock-step"
-                               : mark.kind == AxisMark::ZONE_CHANGE ? "zone-change"
-                                                                    : "unmarked-steps";
-        return "<g class=\"" + std::string(cssClass) + "\"><title>" + escapeHtml(mark.title) + "</title>" +
-               axisLine(mark.x, kStatusLane.top, kAxisTop + 7) + axisLabel(mark) + "</g>\n";
-    }
+    std::string axis() const { return axisSvg(host_.stretches, scale_, kWidth, kStatusLane.top, kAxisTop); }
 
     const HostFigures& host_;
     Millis span_;
@@ -287,44 +268,66 @@ std::string outageTable(const HostFigures& host) {
     return html + "</tbody>\n</table>\n";
 }
 
-std::string hostSection(const HostFigures& host, std::size_t index) {
-    std::string html =
-        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
+std::string heading(const HostFigures& host) {
+    std::string html = "<h2>" + escapeHtml(host.file);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
-            "</div>\n" + outageTable(host);
-    return html + "</section>\n";
+    return html + "</h2>";
 }
 
-std::string rankingTable(const std::vector<HostFigures>& hosts) {
-    std::string html =
-        "<h2>Hosts by down time, worst first</h2>\n<table class=\"ranking\">\n<tr><th>#</th>"
-        "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
-    std::size_t rank = 0;
-    for (const HostFigures* host : rankByDownTime(hosts)) {
-        html += "<tr>" + tableCell(std::to_string(++rank), "number") + tableCell(host->name) +
-                tableCell(formatDuration(host->down), "number") + tableCell(availabilityText(*host), "number") +
-                tableCell(std::to_string(host->outages.size()), "number") + "</tr>\n";
+std::string hostBody(const HostFigures& host) {
+    return "<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
+           "</div>\n" + outageTable(host);
+}
+
+std::string sectionStart(std::size_t index) {
+    return "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n";
+}
+
+std::string hostSection(const HostFigures& host, std::size_t index) {
+    return sectionStart(index) + heading(host) + "\n" + hostBody(host) + "</section>\n";
+}
+
+// A host of a fleet: its section folded under its heading and its key
+// figures, so that a page of a thousand hosts stays short and quick without
+// any script; the ranking and the timeline link to it.
+std::string foldedHostSection(const HostFigures& host, std::size_t index) {
+    return sectionStart(index) + "<details>\n<summary>" + heading(host) + "<span class=\"brief\">availability " +
+           escapeHtml(availabilityText(host)) + ", " + std::to_string(host.outages.size()) +
+           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host) +
+           "</details>\n</section>\n";
+}
+
+std::string fleetParts(const Fleet& fleet) {
+    std::string html = fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) + rankingTable(fleet) +
+                       "<h2 class=\"each-host\">Each host</h2>\n";
+    for (std::size_t i = 0; i < fleet.hosts.size(); ++i) {
+        html += foldedHostSection(fleet.hosts[i], i + 1);
     }
-    return html + "</table>\n";
+    return html;
+}
+
+std::string madeLine(const Fleet& fleet, const std::string& version) {
+    const std::size_t hosts = fleet.hosts.size(), incidents = fleet.incidents.size();
+    std::string line = escapeHtml(version) + ", " + std::to_string(hosts) + (hosts == 1 ? " host" : " hosts");
+    if (hosts > 1) {
+        line += ", " + std::to_string(incidents) + (incidents == 1 ? " incident" : " incidents");
+    }
+    return "<p class=\"made\">" + line + "</p>\n";
 }
 
 }  // namespace
 
 std::string reportPage(const Fleet& fleet, const std::string& version) {
-    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Host availability</title>\n<style>" +
-        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + "<p class=\"made\">" +
-        escapeHtml(version) + ", " + std::to_string(hosts.size()) + (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
-    if (hosts.size() > 1) {
-        html += rankingTable(hosts);
-    }
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        html += hostSection(hosts[i], i + 1);
+        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + madeLine(fleet, version);
+    if (fleet.hosts.size() > 1) {
+        html += fleetParts(fleet);
+    } else if (!fleet.hosts.empty()) {
+        html += hostSection(fleet.hosts.front(), 1);
     }
     return html + "</body>\n</html>\n";
 }
