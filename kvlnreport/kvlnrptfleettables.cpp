@@ -14,8 +14,6 @@ std::string hostLink(const Fleet& fleet, std::size_t host) {
     return "<a href=\"#host-" + std::to_string(host + 1) + "\">" + escapeHtml(fleet.hosts[host].name) + "</a>";
 }
 
-std::string linkCell(const Fleet& fleet, std::size_t host) { return "<td>" + hostLink(fleet, host) + "</td>"; }
-
 std::string number(std::size_t value) { return tableCell(std::to_string(value), "number"); }
 
 std::string incidentRow(const Fleet& fleet, std::size_t index) {
@@ -28,9 +26,9 @@ std::string incidentRow(const Fleet& fleet, std::size_t index) {
            tableCell(incidentStart(fleet.hosts, incident).text()) +
            tableCell(incidentEnd(fleet.hosts, incident).text()) +
            tableCell(formatDuration(incidentDuration(fleet.hosts, incident)), "number") +
-           number(incident.outages.size()) +
-           tableCell(formatDuration(outageAt(fleet.hosts, incident.longest).duration()), "number") +
-           linkCell(fleet, incident.longest.host) + "<td class=\"incident-hosts\">" + hosts + "</td></tr>\n";
+           number(incident.outages.size()) + "<td class=\"longest\">" +
+           escapeHtml(formatDuration(outageAt(fleet.hosts, incident.longest).duration())) + "<br>" +
+           hostLink(fleet, incident.longest.host) + "</td><td class=\"incident-hosts\">" + hosts + "</td></tr>\n";
 }
 
 std::string incidentCaption(const Fleet& fleet) {
@@ -72,7 +70,7 @@ std::string incidentTable(const Fleet& fleet) {
     html += "<table class=\"incidents\">\n<caption>" + incidentCaption(fleet) +
             " An incident: outages of different hosts that overlap in time, and those that overlap them in "
             "turn.</caption>\n<thead><tr><th>#</th><th>hosts</th><th>start</th><th>end</th><th>duration</th>"
-            "<th>outages</th><th>longest outage</th><th>its host</th><th>the hosts, as they went down</th></tr>"
+            "<th>outages</th><th>longest outage, its host</th><th>the hosts, as they went down</th></tr>"
             "</thead>\n<tbody>\n";
     for (std::size_t i = 0; i < std::min(fleet.incidents.size(), kPageIncidents); ++i) {
         html += incidentRow(fleet, i);
@@ -91,9 +89,10 @@ std::string rankingTable(const Fleet& fleet) {
     html += "</tr></thead>\n<tbody>\n";
     std::size_t rank = 0;
     for (const HostFigures* host : rankByDownTime(hosts)) {
-        html += "<tr>" + number(++rank) + linkCell(fleet, static_cast<std::size_t>(host - hosts.data())) +
-                tableCell(availabilityText(*host), "number") + tableCell(formatDuration(host->down), "number") +
-                number(host->outages.size()) + tableCell(formatDuration(host->longestOutage()), "number") +
+        html += "<tr>" + number(++rank) + "<td>" + hostLink(fleet, static_cast<std::size_t>(host - hosts.data())) +
+                "</td>" + tableCell(availabilityText(*host), "number") +
+                tableCell(formatDuration(host->down), "number") + number(host->outages.size()) +
+                tableCell(formatDuration(host->longestOutage()), "number") +
                 (fleet.target ? targetCells(*host, *fleet.target) : "") + "</tr>\n";
     }
     return html + "</tbody>\n</table>\n</section>\n";

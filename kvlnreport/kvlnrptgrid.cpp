@@ -33,7 +33,8 @@ GridDays gridDays(const std::vector<HostFigures>& hosts) {
 
 std::string text(Millis day, std::size_t from, std::size_t length) { return formatDateTime(day).substr(from, length); }
 
-// The months over the days, then the days of the month.
+// The months over the days, then the days of the month. A month's name may
+// be wider than its days: it overflows them rather than widen the first.
 std::string header(const GridDays& days) {
     std::string months = "<tr><th rowspan=\"2\">host</th>", numbers = "<tr>";
     for (std::size_t i = 0; i < days.count;) {
@@ -43,7 +44,8 @@ std::string header(const GridDays& days) {
             numbers += "<th>" + text(day + static_cast<Millis>(span) * kDay, 8, 2) + "</th>";
             ++span;
         }
-        months += "<th class=\"month\" colspan=\"" + std::to_string(span) + "\">" + text(day, 0, 7) + "</th>";
+        months +=
+            "<th class=\"month\" colspan=\"" + std::to_string(span) + "\"><span>" + text(day, 0, 7) + "</span></th>";
         i += span;
     }
     return "<thead>\n" + months + "</tr>\n" + numbers + "</tr>\n</thead>\n";

@@ -80,13 +80,14 @@ svg .folded-label { font-size: 9px; text-anchor: middle; fill: #1a1a1a; paint-or
 table.day-grid { border-collapse: separate; border-spacing: 1px; font-size: 0.75em; }
 table.day-grid td { width: 0.9em; height: 0.9em; padding: 0; border: none; }
 table.day-grid th { padding: 0 0.4em; border: none; background: none; font-weight: normal; white-space: nowrap; text-align: left; }
-table.day-grid th.month { color: #555; }
+table.day-grid th.month { color: #555; position: relative; height: 1.2em; }
+table.day-grid th.month span { position: absolute; left: 0.4em; top: 0; }
 .day-none { background: #ffffff; }
 td.met { color: #1f6b30; }
 td.missed { color: #a01010; font-weight: bold; }
 td.incident-hosts { font-size: 0.9em; }
 table.incidents td { white-space: nowrap; }
-table.incidents td.incident-hosts { white-space: normal; }
+table.incidents td.incident-hosts, table.incidents td.longest { white-space: normal; }
 details > summary { cursor: pointer; margin: 0.8em 0 0.3em; }
 details > summary h2 { display: inline; margin: 0; }
 .brief { color: #555; margin-left: 1em; }

@@ -103,7 +103,7 @@ TEST(ReportFleetPageTest, TheGridOfDaysShowsForTwoDaysToTwoMonths) {
     } cases[] = {
         {"a day", {{0, kDay}, {kHour, kDay + kHour}}, ""},
         {"two days", {{0, 2 * kDay}, {kHour, 2 * kDay}}, "<table class=\"day-grid\">"},
-        {"two months", {{0, 62 * kDay - 1}, {0, kDay}}, "<th class=\"month\" colspan=\"31\">2026/12</th>"},
+        {"two months", {{0, 62 * kDay - 1}, {0, kDay}}, "<th class=\"month\" colspan=\"31\"><span>2026/12</span></th>"},
         {"more", {{0, 63 * kDay - 1}, {0, kDay}}, "the period touches 63 days, more than the 62 a grid shows"},
     };
     for (const auto& c : cases) {
