@@ -234,7 +234,7 @@ const char kLegend[] =
     "<span class=\"swatch down\"></span>down (hatched, &#8220;DOWN&#8221;)"
     "<span class=\"swatch unknown\"></span>unknown (dotted, &#8220;unknown&#8221;)"
     "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
-    "polls: a mark where polls fell, broken where none did; a dot for automatic recoveries</p>\n";
+    "polls: marks where they fell, dots for auto recoveries</p>\n";
 
 std::string figuresTable(const HostFigures& host) {
     std::string html = "<table class=\"figures\">\n";
