@@ -44,6 +44,7 @@ table { border-collapse: collapse; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.6em; text-align: left; vertical-align: top; }
 th { background: #eee; }
 td.number { text-align: right; }
+svg.patterns { position: absolute; }
 svg.timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
 svg .lane-name { font-size: 11px; fill: #333; }
 svg .shape-label { font-size: 10px; font-weight: bold; }
@@ -70,7 +71,7 @@ div.lanes { margin: 0 0 0.6em; break-inside: avoid; page-break-inside: avoid; }
    as quickly as a short one. */
 div.lanes { content-visibility: auto; contain-intrinsic-size: auto 560px; }
 section.days, section.ranking { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
-section.host { content-visibility: auto; contain-intrinsic-size: auto 2.6em; }
+section.host > details { content-visibility: auto; contain-intrinsic-size: auto 2.6em; }
 svg.fleet-timeline .lane-name { font-size: 9px; text-anchor: end; }
 svg.fleet-timeline a .lane-name { fill: #1a4d8f; }
 svg .incident-band { fill: #f0a81c; }
@@ -122,10 +123,12 @@ public:
     explicit Timeline(const HostFigures& host)
         : host_(host), span_(std::max<Millis>(host.span, 1)), scale_{kLaneLeft, kLaneWidth, host.span} {}
 
-    std::string draw() const {
+    // withPatterns: the drawing holds the patterns it fills with; else the
+    // page holds them once.
+    std::string draw(bool withPatterns) const {
         std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
                           svgNumber(kWidth) + " " + svgNumber(kHeight) + "\" role=\"img\" aria-label=\"" +
-                          escapeHtml("timeline of " + host_.name) + "\">\n" + kSvgPatterns;
+                          escapeHtml("timeline of " + host_.name) + "\">\n" + (withPatterns ? kSvgPatterns : "");
         svg += statusLane() + linkLane() + pollLane() + axis();
         return svg + "</svg>\n";
     }
@@ -277,9 +280,9 @@ std::string heading(const HostFigures& host) {
     return html + "</h2>";
 }
 
-std::string hostBody(const HostFigures& host) {
-    return "<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
-           "</div>\n" + outageTable(host);
+std::string hostBody(const HostFigures& host, bool withPatterns) {
+    return "<div class=\"overview\">\n" + Timeline(host).draw(withPatterns) + kLegend + dayRow(host) +
+           figuresTable(host) + "</div>\n" + outageTable(host);
 }
 
 std::string sectionStart(std::size_t index) {
@@ -287,7 +290,7 @@ std::string sectionStart(std::size_t index) {
 }
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
-    return sectionStart(index) + heading(host) + "\n" + hostBody(host) + "</section>\n";
+    return sectionStart(index) + heading(host) + "\n" + hostBody(host, true) + "</section>\n";
 }
 
 // A host of a fleet: its section folded under its heading and its key
@@ -296,13 +299,18 @@ std::string hostSection(const HostFigures& host, std::size_t index) {
 std::string foldedHostSection(const HostFigures& host, std::size_t index) {
     return sectionStart(index) + "<details>\n<summary>" + heading(host) + "<span class=\"brief\">availability " +
            escapeHtml(availabilityText(host)) + ", " + std::to_string(host.outages.size()) +
-           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host) +
+           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, false) +
            "</details>\n</section>\n";
 }
 
+// The patterns of every drawing of a fleet's page, once, outside anything
+// folded or left unpainted: an id must name one element in a page.
+const std::string kPatternsOnce =
+    std::string("<svg class=\"patterns\" width=\"0\" height=\"0\" aria-hidden=\"true\">\n") + kSvgPatterns + "</svg>\n";
+
 std::string fleetParts(const Fleet& fleet) {
-    std::string html = fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) + rankingTable(fleet) +
-                       "<h2 class=\"each-host\">Each host</h2>\n";
+    std::string html = kPatternsOnce + fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) +
+                       rankingTable(fleet) + "<h2 class=\"each-host\">Each host</h2>\n";
     for (std::size_t i = 0; i < fleet.hosts.size(); ++i) {
         html += foldedHostSection(fleet.hosts[i], i + 1);
     }

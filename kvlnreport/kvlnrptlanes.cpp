@@ -71,7 +71,7 @@ public:
         }
         std::string html;
         for (std::size_t first = 0; first < drawn.size(); first += kLanesPerDrawing) {
-            html += picture(drawn, first, std::min(drawn.size(), first + kLanesPerDrawing), first == 0);
+            html += picture(drawn, first, std::min(drawn.size(), first + kLanesPerDrawing));
         }
         return html;
     }
@@ -82,14 +82,13 @@ private:
 
     // Rows first..end of the drawn ones: row 0 of the lane stands at y 0
     // and is moved into place.
-    std::string picture(const std::vector<std::string>& drawn, std::size_t first, std::size_t end,
-                        bool withPatterns) const {
+    std::string picture(const std::vector<std::string>& drawn, std::size_t first, std::size_t end) const {
         const double axisTop = rowTop(end - first) + 2;
         std::string svg =
             "<div class=\"lanes\"><svg class=\"fleet-timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
             svgNumber(kWidth) + " " + svgNumber(axisTop + kAxisHeight) + "\" role=\"img\" aria-label=\"lines " +
             std::to_string(first + 1) + " to " + std::to_string(end) + " of " + std::to_string(drawn.size()) +
-            " on one time axis\">\n" + (withPatterns ? kSvgPatterns : "");
+            " on one time axis\">\n";
         for (std::size_t row = first; row < end; ++row) {
             svg += "<g transform=\"translate(0 " + svgNumber(rowTop(row - first)) + ")\">" + drawn[row] + "</g>\n";
         }

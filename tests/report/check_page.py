@@ -163,6 +163,9 @@ def check_links(document):
 
 
 def check_fleet(document):
+    ids = document.xpath("//@id")
+    if len(ids) != len(set(ids)):
+        fail("ids given twice in the page: %s" % sorted({i for i in ids if ids.count(i) > 1}))
     lanes = document.xpath("//g[@class='fleet-lane']")
     names = [lane.xpath("string(a/text/text())") for lane in lanes]
     if names != LANES:
