@@ -280,8 +280,10 @@ std::string heading(const HostFigures& host) {
     return html + "</h2>";
 }
 
-std::string hostBody(const HostFigures& host, bool withPatterns) {
-    return "<div class=\"overview\">\n" + Timeline(host).draw(withPatterns) + kLegend + dayRow(host) +
+// ofFleet: a section of a fleet's page, whose patterns and legend the page
+// holds once for all its hosts.
+std::string hostBody(const HostFigures& host, bool ofFleet) {
+    return "<div class=\"overview\">\n" + Timeline(host).draw(!ofFleet) + (ofFleet ? "" : kLegend) + dayRow(host) +
            figuresTable(host) + "</div>\n" + outageTable(host);
 }
 
@@ -290,7 +292,7 @@ std::string sectionStart(std::size_t index) {
 }
 
 std::string hostSection(const HostFigures& host, std::size_t index) {
-    return sectionStart(index) + heading(host) + "\n" + hostBody(host, true) + "</section>\n";
+    return sectionStart(index) + heading(host) + "\n" + hostBody(host, false) + "</section>\n";
 }
 
 // A host of a fleet: its section folded under its heading and its key
@@ -299,7 +301,7 @@ std::string hostSection(const HostFigures& host, std::size_t index) {
 std::string foldedHostSection(const HostFigures& host, std::size_t index) {
     return sectionStart(index) + "<details>\n<summary>" + heading(host) + "<span class=\"brief\">availability " +
            escapeHtml(availabilityText(host)) + ", " + std::to_string(host.outages.size()) +
-           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, false) +
+           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, true) +
            "</details>\n</section>\n";
 }
 
@@ -310,7 +312,7 @@ const std::string kPatternsOnce =
 
 std::string fleetParts(const Fleet& fleet) {
     std::string html = kPatternsOnce + fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) +
-                       rankingTable(fleet) + "<h2 class=\"each-host\">Each host</h2>\n";
+                       rankingTable(fleet) + "<h2 class=\"each-host\">Each host</h2>\n" + kLegend;
     for (std::size_t i = 0; i < fleet.hosts.size(); ++i) {
         html += foldedHostSection(fleet.hosts[i], i + 1);
     }

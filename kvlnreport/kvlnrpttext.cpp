@@ -150,7 +150,7 @@ std::string incidentsText(const Fleet& fleet) {
     }
     if (incidents.size() > listed) {
         text += "  and " + plural(incidents.size() - listed, "more incident", "more incidents") +
-                " (every incident: --html FILE or --json FILE; each outage's: --csv FILE)\n";
+                " (every incident: --json FILE; the incident of each outage: --csv FILE)\n";
     }
     return text;
 }

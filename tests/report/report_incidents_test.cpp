@@ -214,7 +214,7 @@ TEST_F(ReportCommandTest, TheSummaryOfAThousandHostsStaysShort) {
               "      30 outages of h0000.txt, h0001.txt, h0002.txt, h0003.txt, h0004.txt, h0005.txt, h0006.txt, "
               "h0007.txt, h0008.txt, h0009.txt and 20 more");
     EXPECT_EQ(lines[65],
-              "  and 40 more incidents (every incident: --html FILE or --json FILE; each outage's: --csv FILE)");
+              "  and 40 more incidents (every incident: --json FILE; the incident of each outage: --csv FILE)");
     EXPECT_EQ(lines[67], "the 20 worst hosts, in input order:");
     EXPECT_EQ(linesAfter(result.out, "  window ").size(), 20u);
 }
