@@ -12,6 +12,7 @@
 #include "kvlnrptfile.h"
 #include "kvlnrptfleet.h"
 #include "kvlnrpthtml.h"
+#include "kvlnrptincidents.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
@@ -155,6 +156,7 @@ int report(const CommandLine& line, const Zone* zone, const std::string& liveDir
             say(err, note);
         }
         chooseHosts(line, fleet);
+        fleet.incidents = findIncidents(fleet.hosts);
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
     } catch (const std::runtime_error& error) {

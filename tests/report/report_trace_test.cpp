@@ -1,6 +1,6 @@
 // End to end: a fleet from kvtracegen, read by kvlnreport straight from its
 // trace pair (--trace, and --live by the test build that reads "trc"); every
-// host's outages are the ones put in, the silent hosts are unknown or up as
+// host's outages and every incident are the ones put in, the silent hosts are unknown or up as
 // --assume says, and each host has the figures that kvlnscan's output file of
 // it gives.
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,22 @@ std::vector<std::string> outagesOf(const json& list) {
         outages.push_back(timeOf(outage.at("start")) + "," + (ongoing ? "ongoing" : timeOf(outage.at("end"))));
     }
     return outages;
+}
+
+// "start-end hosts... outages" per incident; a host of the traces is named by
+// its piece, one of the truth by its name.
+std::multiset<std::string> incidentsOf(const json& incidents) {
+    std::multiset<std::string> keys;
+    for (const json& incident : incidents) {
+        std::string key = timeOf(incident.at("start")) + "-" + timeOf(incident.at("end"));
+        for (const json& host : incident.at("hosts")) {
+            const std::string name = host;
+            key += " " + name.substr(0, name.find('('));
+        }
+        const json& outages = incident.at("outages");
+        keys.insert(key + " " + std::to_string(outages.is_array() ? outages.size() : outages.get<std::size_t>()));
+    }
+    return keys;
 }
 
 class TraceReportTest : public ReportCommandTest {
@@ -97,6 +114,8 @@ TEST_F(TraceReportTest, EveryHostsOutagesEqualTheTruth) {
         EXPECT_EQ(host.at("window").at("to").at("time"), truth_.at("last_record"));
     }
     EXPECT_GT(outages, 100u);
+    EXPECT_GE(truth_.at("incidents").size(), 10u);
+    EXPECT_EQ(incidentsOf(report.at("incidents")), incidentsOf(truth_.at("incidents")));
     const json& traces = report.at("traces");
     EXPECT_EQ(traces.at("files"), json({"trc/KvPinger#2.trc", "trc/KvPinger#1.trc"}));
     EXPECT_EQ(traces.at("records"), truth_.at("records"));

@@ -288,7 +288,7 @@ TEST_F(FileAccessTest, FailedCloseRaisesOnlyWhenAskedAndDropsTheStream) {
 TEST_F(FileAccessTest, CopyReproducesTheBytesAcrossChunkBoundaries) {
     const long kDefault = 0;  // the one-argument form
     const long mib = CKvFileAccess::COPY_CHUNK_SIZE;
-    ASSERT_EQ(mib, 1048576);
+    ASSERT_EQ(mib, 10485760);
     struct Case {
         size_t size;
         long chunk;

@@ -267,11 +267,11 @@ void CKvFileAccess::_copyData(CKvFileAccess* destination, long chunkSize) {
     if (buffer == nullptr) {
         throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
     }
-    // Only the bytes read are written, so the buffer is never cleared.
     const int chunk = static_cast<int>(chunkSize);
     unsigned int got = 0;
     do {
         CKvInterruption::check();
+        std::memset(buffer.get(), 0, static_cast<size_t>(chunkSize));
         got = readChunk(*this, buffer.get(), chunk);
         if (got > 0) {
             writeChunk(*destination, buffer.get(), got);
