@@ -4,12 +4,13 @@
 // event and the host it names; texts of no host event are counted and passed
 // over, and so are records of other kinds, as kvlnscan passes them over.
 //
-// The files are read twice, the older first, and only read: nothing is copied,
-// changed, locked or left behind. The first pass finds the window that all
-// hosts share, from the first record of text to the last, and how many records
-// each file holds; the second gives those records to the models, which need the
-// window from their start. Memory grows with the hosts and their outages, not
-// with the records.
+// The files are only read: nothing is copied, changed, locked or left behind.
+// All hosts share one window, from the first record of text to the last, and
+// the models need its end from their start: a first pass reads the files from
+// the newest back to the first that holds a record of text, for the window's
+// end and how many records each file it read holds; the second gives those
+// records, the older file first, to the models. Memory grows with the hosts
+// and their outages, not with the records.
 #ifndef KVLNRPTTRACE_H
 #define KVLNRPTTRACE_H
 

@@ -173,7 +173,7 @@ TEST_F(TraceReportTest, LiveReadsThePairOfTheTraceDirectory) {
 }
 
 // A host read from the traces has the figures of kvlnscan's output file of
-// it, which holds web010's lines as well.
+// it, which holds web010's lines as well; --host picks one of the two.
 TEST_F(TraceReportTest, EachHostHasTheFiguresOfItsKvlnscanOutputFile) {
     put("kvlnscan", kvtest::readFile(KVLNSCAN_TEST_BINARY));
     ASSERT_EQ(chmod(dir().file("kvlnscan").c_str(), 0755), 0);
@@ -190,6 +190,10 @@ TEST_F(TraceReportTest, EachHostHasTheFiguresOfItsKvlnscanOutputFile) {
             EXPECT_EQ(host.at(key), same.at(key)) << host.at("piece") << " " << key;
         }
     }
+    // --host keeps a host of an output file the same way.
+    const json kept = reportJson({"--host", "web010", "web01.txt"});
+    ASSERT_EQ(kept.at("hosts").size(), 1u);
+    EXPECT_EQ(kept.at("hosts")[0].at("name"), "web01.txt web010(198.18.0.2)");
 }
 
 // --host keeps a host by its address or its whole name, not web010 for web01.
