@@ -26,7 +26,8 @@ std::vector<HostFigures> selectHosts(std::vector<HostFigures> hosts, const std::
         return hosts;
     }
     for (const std::string& what : wanted) {
-        if (std::none_of(hosts.begin(), hosts.end(), [&what](const HostFigures& host) { return isNamed(host, what); })) {
+        if (std::none_of(hosts.begin(), hosts.end(),
+                         [&what](const HostFigures& host) { return isNamed(host, what); })) {
             throw SelectError("--host " + what + ": no host has this address or name (the match is exact; " +
                               std::to_string(hosts.size()) + (hosts.size() == 1 ? " host was" : " hosts were") +
                               " read)");
@@ -34,7 +35,8 @@ std::vector<HostFigures> selectHosts(std::vector<HostFigures> hosts, const std::
     }
     std::vector<HostFigures> kept;
     for (HostFigures& host : hosts) {
-        if (std::any_of(wanted.begin(), wanted.end(), [&host](const std::string& what) { return isNamed(host, what); })) {
+        if (std::any_of(wanted.begin(), wanted.end(),
+                        [&host](const std::string& what) { return isNamed(host, what); })) {
             kept.push_back(std::move(host));
         }
     }

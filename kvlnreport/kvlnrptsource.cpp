@@ -29,7 +29,8 @@ std::string tracesText(const Fleet& fleet) {
     for (const std::string& file : traces.files) {
         files += (files.empty() ? "" : ", ") + file;
     }
-    const std::string reported = fleet.hosts.size() == traces.hosts ? "" : ", " + std::to_string(fleet.hosts.size()) + " reported";
+    const std::string reported =
+        fleet.hosts.size() == traces.hosts ? "" : ", " + std::to_string(fleet.hosts.size()) + " reported";
     return "read " + files + ": " + counted(traces.records, "record", "records") + " of text from " +
            formatDateTime(traces.from) + " to " + formatDateTime(traces.to) + ", " +
            counted(traces.hosts, "host", "hosts") + reported + "; passed over " +
@@ -41,8 +42,8 @@ std::string assumptionText(const Fleet& fleet) {
     const std::size_t silent = hostsWithoutStatus(fleet.hosts);
     if (fleet.assumption == Assumption::UP) {
         return "--assume up: " + counted(hostsAssumedUp(fleet.hosts), "host", "hosts") +
-               " polled before their first UP or DOWN taken as up until it (" +
-               counted(silent, "host", "hosts") + " had none at all)";
+               " polled before their first UP or DOWN taken as up until it (" + counted(silent, "host", "hosts") +
+               " had none at all)";
     }
     if (silent == 0) {
         return "";

@@ -33,7 +33,9 @@ bool hasShape(const char* text, std::size_t from = 0) {
 }
 
 // The day of a text of the right shape.
-std::optional<Millis> dayOf(const char* text) { return dayStart(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2)); }
+std::optional<Millis> dayOf(const char* text) {
+    return dayStart(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+}
 
 std::optional<Millis> timeOf(const char* text) {
     return timeOfDay(digits(text + 11, 2), digits(text + 14, 2), digits(text + 17, 2), digits(text + 20, 3));

@@ -55,8 +55,7 @@ using LiveReadPoint = std::function<void(const char* point, int read)>;
 // shorter than its header holds none, and a file that is not there holds
 // none (but not both). When the monitor rotated the pair during a read, the
 // pair is read again, at most three times in all.
-TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr,
-                           const LiveReadPoint& point = {});
+TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr, const LiveReadPoint& point = {});
 
 }  // namespace kvreport
 

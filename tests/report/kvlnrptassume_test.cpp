@@ -54,18 +54,29 @@ TEST(AssumptionTest, UpTakesAPolledHostAsUpUntilItsFirstStatusEvent) {
         const char* unknown;
         const char* up;
     } cases[] = {
-        {"polled, never changed", {{"2026/12/01 08:00:30:000", P}, {"2026/12/01 08:30:00:000", P}},
-         "60/0/0 unknown, assumed 0", "0/60/0 100.00 %, assumed 60"},
-        {"polled, then down", {{"2026/12/01 08:10:00:000", P}, {"2026/12/01 08:30:00:000", D}},
-         "30/0/30 0.00 %, assumed 0", "0/30/30 50.00 %, assumed 30"},
-        {"polled, then up", {{"2026/12/01 08:10:00:000", P}, {"2026/12/01 08:20:00:000", U}},
-         "20/40/0 100.00 %, assumed 0", "0/60/0 100.00 %, assumed 20"},
-        {"down before any poll", {{"2026/12/01 08:20:00:000", D}, {"2026/12/01 08:30:00:000", P}},
-         "20/0/40 0.00 %, assumed 0", "20/0/40 0.00 %, assumed 0"},
-        {"never polled", {{"2026/12/01 08:15:00:000", LD}, {"2026/12/01 08:20:00:000", U}},
-         "20/40/0 100.00 %, assumed 0", "20/40/0 100.00 %, assumed 0"},
+        {"polled, never changed",
+         {{"2026/12/01 08:00:30:000", P}, {"2026/12/01 08:30:00:000", P}},
+         "60/0/0 unknown, assumed 0",
+         "0/60/0 100.00 %, assumed 60"},
+        {"polled, then down",
+         {{"2026/12/01 08:10:00:000", P}, {"2026/12/01 08:30:00:000", D}},
+         "30/0/30 0.00 %, assumed 0",
+         "0/30/30 50.00 %, assumed 30"},
+        {"polled, then up",
+         {{"2026/12/01 08:10:00:000", P}, {"2026/12/01 08:20:00:000", U}},
+         "20/40/0 100.00 %, assumed 0",
+         "0/60/0 100.00 %, assumed 20"},
+        {"down before any poll",
+         {{"2026/12/01 08:20:00:000", D}, {"2026/12/01 08:30:00:000", P}},
+         "20/0/40 0.00 %, assumed 0",
+         "20/0/40 0.00 %, assumed 0"},
+        {"never polled",
+         {{"2026/12/01 08:15:00:000", LD}, {"2026/12/01 08:20:00:000", U}},
+         "20/40/0 100.00 %, assumed 0",
+         "20/40/0 100.00 %, assumed 0"},
         {"a poll after the first status event counts for nothing",
-         {{"2026/12/01 08:20:00:000", U}, {"2026/12/01 08:30:00:000", P}}, "20/40/0 100.00 %, assumed 0",
+         {{"2026/12/01 08:20:00:000", U}, {"2026/12/01 08:30:00:000", P}},
+         "20/40/0 100.00 %, assumed 0",
          "20/40/0 100.00 %, assumed 0"},
     };
     for (const auto& c : cases) {
@@ -76,8 +87,8 @@ TEST(AssumptionTest, UpTakesAPolledHostAsUpUntilItsFirstStatusEvent) {
 
 // The days of a window of two days or more take the assumed time as up too.
 TEST(AssumptionTest, TheDaysTakeTheAssumedTimeAsUp) {
-    const HostFigures host =
-        run("2026/12/03 20:00:00:000", {{"2026/12/01 09:00:00:000", P}, {"2026/12/03 08:00:00:000", D}}, Assumption::UP);
+    const HostFigures host = run("2026/12/03 20:00:00:000",
+                                 {{"2026/12/01 09:00:00:000", P}, {"2026/12/03 08:00:00:000", D}}, Assumption::UP);
     ASSERT_EQ(host.days.days.size(), 3u);
     for (const kvreport::DayFigures& day : host.days.days) {
         EXPECT_EQ(day.unknown, 0);

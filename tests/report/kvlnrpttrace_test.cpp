@@ -70,9 +70,7 @@ std::string readOrMessage(const std::function<TraceInputs()>& read) {
 
 class TraceReadingTest : public ::testing::Test {
 protected:
-    std::string put(const std::string& name, const std::string& bytes) const {
-        return dir_.putFile(name, bytes);
-    }
+    std::string put(const std::string& name, const std::string& bytes) const { return dir_.putFile(name, bytes); }
     std::string traceFile(const std::vector<Record>& records) const { return put("t.trc", traceOf(records)); }
     std::string read(const std::vector<std::string>& paths, const kvreport::Zone* zone = nullptr) const {
         return readOrMessage([&] { return kvreport::readTraceFiles(paths, zone); });
@@ -106,7 +104,8 @@ TEST_F(TraceReadingTest, EachRecordGoesToTheHostItNames) {
         const char* hosts;
     } cases[] = {
         {"one address under two names",
-         {at(0, 0, poll("www01(192.0.2.10)")), at(0, 10, down("web01(192.0.2.10)")), at(0, 20, up("web01(192.0.2.10)"))},
+         {at(0, 0, poll("www01(192.0.2.10)")), at(0, 10, down("web01(192.0.2.10)")),
+          at(0, 20, up("web01(192.0.2.10)"))},
          "web01(192.0.2.10): 3 events, 1 outages; 3 texts, 0 of no host event, 0 other"},
         {"two hosts, in the order of their first records",
          {at(0, 0, poll("db01(198.51.100.20)")), at(0, 1, down("web01(192.0.2.10)")),
@@ -163,7 +162,8 @@ TEST_F(TraceReadingTest, HostKeepsExactlyTheHostsAskedFor) {
         {{"192.0.2.100"}, "web010(192.0.2.100) "},
         {{"db01", "web01"}, "web01(192.0.2.10) db01(198.51.100.20) "},
         {{"web0"}, "--host web0: no host has this address or name (the match is exact; 3 hosts were read)"},
-        {{"web01", "192.0.2.1"}, "--host 192.0.2.1: no host has this address or name (the match is exact; 3 hosts were read)"},
+        {{"web01", "192.0.2.1"},
+         "--host 192.0.2.1: no host has this address or name (the match is exact; 3 hosts were read)"},
     };
     for (const auto& c : cases) {
         std::string kept;
@@ -197,11 +197,13 @@ TEST_F(TraceReadingTest, LiveTracesEndWhereTheMonitorHasGotTo) {
         const char* live;
         std::string asTrace;  // the same files given with --trace; empty: not tried
     } cases[] = {
-        {"both whole", &olderBytes, &whole, "web01(192.0.2.10): 4 events, 1 outages; 4 texts, 0 of no host event, 0 other",
+        {"both whole", &olderBytes, &whole,
+         "web01(192.0.2.10): 4 events, 1 outages; 4 texts, 0 of no host event, 0 other",
          "web01(192.0.2.10): 4 events, 1 outages; 4 texts, 0 of no host event, 0 other"},
         {"the last record cut inside its text", &olderBytes, &cut,
          "web01(192.0.2.10): 3 events, 1 outages; 3 texts, 0 of no host event, 0 other",
-         "/1.trc: record at byte " + cutAt + ": damaged: its text runs past the end of the file (is the file cut short?)"},
+         "/1.trc: record at byte " + cutAt +
+             ": damaged: its text runs past the end of the file (is the file cut short?)"},
         {"the newer shorter than its header", &olderBytes, &shortHeader,
          "web01(192.0.2.10): 2 events, 1 outages; 2 texts, 0 of no host event, 0 other",
          "/1.trc: not a trace of the monitor: it does not begin with the 36-byte header of a KvPinger trace of UNIX"},
@@ -228,8 +230,9 @@ TEST_F(TraceReadingTest, LiveTracesEndWhereTheMonitorHasGotTo) {
             EXPECT_EQ(message, expected) << c.name;
         }
     }
-    EXPECT_EQ(readLive(nullptr, nullptr), dir().file("trc") + ": no live trace: neither KvPinger#2.trc nor "
-                                                               "KvPinger#1.trc is there");
+    EXPECT_EQ(readLive(nullptr, nullptr), dir().file("trc") +
+                                              ": no live trace: neither KvPinger#2.trc nor "
+                                              "KvPinger#1.trc is there");
 }
 
 // The monitor rotates its pair by renaming #1 to #2 and starting a new #1,
@@ -249,7 +252,9 @@ TEST_F(TraceReadingTest, ARotationDuringTheReadReadsThePairAgain) {
     const auto startOver = [&](int) { kvtest::writeFile(newer, c); };  // same inode, smaller
     // Grows as the monitor writes on: no rotation, and the record comes after
     // the window that the first pass found.
-    const auto append = [&](int) { kvtest::writeFile(newer, b + kvtrace::renderRecord(at(0, 50, up("web01(192.0.2.10)")))); };
+    const auto append = [&](int) {
+        kvtest::writeFile(newer, b + kvtrace::renderRecord(at(0, 50, up("web01(192.0.2.10)"))));
+    };
     const std::string hosts3 = "web01(192.0.2.10): 3 events, 1 outages; 3 texts, 0 of no host event, 0 other";
     const std::string hosts4 = "web01(192.0.2.10): 4 events, 1 outages; 4 texts, 0 of no host event, 0 other";
     const struct {
@@ -357,7 +362,8 @@ TEST_F(TraceReadingTest, AFileGivenTwiceIsReadOnce) {
     const std::string path = traceFile({at(0, 0, down("web01(192.0.2.10)"))});
     const TraceInputs inputs = kvreport::readTraceFiles({path, dir().path() + "/./t.trc"});
     EXPECT_EQ(hostsText(inputs), "web01(192.0.2.10): 1 events, 1 outages; 1 texts, 0 of no host event, 0 other");
-    EXPECT_EQ(inputs.notes, std::vector<std::string>{dir().path() + "/./t.trc: the same file as " + path + ", read once"});
+    EXPECT_EQ(inputs.notes,
+              std::vector<std::string>{dir().path() + "/./t.trc: the same file as " + path + ", read once"});
 }
 
 }  // namespace

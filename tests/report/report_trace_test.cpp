@@ -102,8 +102,7 @@ TEST_F(TraceReportTest, EveryHostsOutagesEqualTheTruth) {
     std::size_t index = 0, outages = 0;
     for (const json& truthHost : truth_.at("hosts")) {
         const json& host = hosts.at(pieceOf(truthHost));
-        EXPECT_EQ(outagesOf(host.at("outages").at("list")), outagesOf(truthHost.at("outages")))
-            << pieceOf(truthHost);
+        EXPECT_EQ(outagesOf(host.at("outages").at("list")), outagesOf(truthHost.at("outages"))) << pieceOf(truthHost);
         outages += truthHost.at("outages").size();
         const bool silent = ++index % 4 == 0;
         EXPECT_EQ(host.at("status_event"), !silent) << pieceOf(truthHost);
@@ -130,8 +129,7 @@ TEST_F(TraceReportTest, TheSummarySaysWhatWasReadAndWhatIsUnknown) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(kvtest::lines(result.out).front(),
               "read trc/KvPinger#2.trc, trc/KvPinger#1.trc: 40000 records of text from " +
-                  truth_.at("first_record").get<std::string>() + " to " +
-                  truth_.at("last_record").get<std::string>() +
+                  truth_.at("first_record").get<std::string>() + " to " + truth_.at("last_record").get<std::string>() +
                   ", 24 hosts; passed over 0 texts of no host event and 0 records of other kinds");
     EXPECT_EQ(kvtest::lines(result.out).back(),
               "6 of 24 hosts had no status event (UP or DOWN), so their availability is unknown; --assume up would "
@@ -185,8 +183,8 @@ TEST_F(TraceReportTest, EachHostHasTheFiguresOfItsKvlnscanOutputFile) {
     const std::map<std::string, json> fromTraces = byPiece(reportJson(kPair));
     for (const json& host : fromFile.at("hosts")) {
         const json& same = fromTraces.at(host.at("piece").get<std::string>());
-        for (const char* key : {"window", "events", "unknown_ms", "up_ms", "down_ms", "availability_percent",
-                                "outages", "link_down", "auto_recoveries", "polls", "clock_steps"}) {
+        for (const char* key : {"window", "events", "unknown_ms", "up_ms", "down_ms", "availability_percent", "outages",
+                                "link_down", "auto_recoveries", "polls", "clock_steps"}) {
             EXPECT_EQ(host.at(key), same.at(key)) << host.at("piece") << " " << key;
         }
     }
@@ -231,9 +229,8 @@ TEST_F(TraceReportTest, ADamagedTraceWritesNothing) {
     put("bad.trc", kvtrace::renderFile({{}, {good, good, bad}, ""}));
     const std::string offset = std::to_string(kvtrace::kFileHeaderSize + 2 * kvtrace::renderRecord(good).size());
     const std::vector<std::string> before = names();
-    const kvtest::RunResult result =
-        report({"--trace", "trc/KvPinger#2.trc", "--trace", "bad.trc", "--json", "r.json", "--html", "r.html",
-                "--csv", "r.csv"});
+    const kvtest::RunResult result = report({"--trace", "trc/KvPinger#2.trc", "--trace", "bad.trc", "--json", "r.json",
+                                             "--html", "r.html", "--csv", "r.csv"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "kvlnreport: bad.trc: record at byte " + offset +
                               ": damaged: no \"END\" after its text, so its text length is wrong\n");
@@ -248,14 +245,18 @@ TEST_F(TraceReportTest, TheKindsOfInputExcludeEachOther) {
         int status;
         const char* message;
     } cases[] = {
-        {{"--trace", "trc/KvPinger#1.trc", "web01.txt"}, 2,
+        {{"--trace", "trc/KvPinger#1.trc", "web01.txt"},
+         2,
          "one kind of input at a time: kvlnscan output files, --trace FILE or --live"},
-        {{"--live", "--trace", "trc/KvPinger#1.trc"}, 2,
+        {{"--live", "--trace", "trc/KvPinger#1.trc"},
+         2,
          "one kind of input at a time: kvlnscan output files, --trace FILE or --live"},
         {{"--live", "--assume", "maybe"}, 2, "--assume takes up or unknown, not 'maybe'"},
-        {{"--trace", "trc/KvPinger#1.trc", "--json", "trc/./KvPinger#1.trc"}, 1,
+        {{"--trace", "trc/KvPinger#1.trc", "--json", "trc/./KvPinger#1.trc"},
+         1,
          "trc/./KvPinger#1.trc: is an input file; give the report another name"},
-        {{"--live", "--html", "trc/KvPinger#2.trc"}, 1,
+        {{"--live", "--html", "trc/KvPinger#2.trc"},
+         1,
          "trc/KvPinger#2.trc: is an input file; give the report another name"},
     };
     const std::string help = report({"--help"}).out;
