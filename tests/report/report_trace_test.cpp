@@ -165,9 +165,14 @@ TEST_F(TraceReportTest, AssumeUpCountsThePolledHostsAsUp) {
               "all)");
 }
 
-// The test build reads the same pair as the monitor's live traces.
+// The test build reads the same pair as the monitor's live traces, and only
+// reads it: the traces stay as they were, and nothing is left beside them.
 TEST_F(TraceReportTest, LiveReadsThePairOfTheTraceDirectory) {
+    const std::string older = read("trc/KvPinger#2.trc"), newer = read("trc/KvPinger#1.trc");
     EXPECT_EQ(reportJson({"--live"}, KVLNREPORT_TEST_BINARY), reportJson(kPair));
+    EXPECT_EQ(kvtest::listDir(dir().file("trc")), std::vector<std::string>({"KvPinger#1.trc", "KvPinger#2.trc"}));
+    EXPECT_EQ(names(), std::vector<std::string>({"fleet.json", "report.json", "trc"}));
+    EXPECT_TRUE(read("trc/KvPinger#2.trc") == older && read("trc/KvPinger#1.trc") == newer);
 }
 
 // A host read from the traces has the figures of kvlnscan's output file of
