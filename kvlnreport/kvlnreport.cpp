@@ -14,6 +14,8 @@
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
+#include "kvlnrptperiod.h"
+#include "kvlnrpttarget.h"
 #include "kvlnrpttext.h"
 #include "kvlnrptzone.h"
 #include "kvversion.h"
@@ -107,17 +109,39 @@ std::optional<Zone> zoneOf(const CommandLine& line) {
     }
 }
 
-int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::ostream& err) {
+// The period of --from, --to and --last; a time that the zone's clocks skip
+// is a usage error.
+std::optional<ReportPeriod> periodOf(const CommandLine& line, const Zone* zone) {
+    if (!line.period.asked()) {
+        return std::nullopt;
+    }
+    try {
+        return resolvePeriod(line.period, zone);
+    } catch (const PeriodError& error) {
+        throw UsageError(error.what());
+    }
+}
+
+int report(const CommandLine& line, const Zone* zone, std::optional<ReportPeriod> period, std::ostream& out,
+           std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line);
-        Inputs inputs = readInputFiles(line.inputs, zone);
+        if (period && period->awaitsEnd()) {
+            endPeriodAt(*period, historiesEnd(line.inputs, zone), zone);
+        }
+        Inputs inputs = readInputFiles(line.inputs, zone, period ? &*period : nullptr);
         for (const std::string& note : inputs.notes) {
             say(err, note);
         }
         Fleet fleet;
         fleet.hosts = std::move(inputs.hosts);
+        fleet.target = line.target;
+        if (period) {
+            fleet.period = settledPeriod(*period, fleet.hosts);
+        }
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
+        return anyMissed(fleet) ? kExitTargetMissed : kExitSuccess;
     } catch (const std::runtime_error& error) {
         say(err, error.what());
         return kExitFailure;
@@ -125,7 +149,6 @@ int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::os
         err << kProgram << ": out of memory\n";
         return kExitFailure;
     }
-    return kExitSuccess;
 }
 
 }  // namespace
@@ -133,11 +156,13 @@ int report(const CommandLine& line, const Zone* zone, std::ostream& out, std::os
 int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CommandLine line;
     std::optional<Zone> zone;
+    std::optional<ReportPeriod> period;
     try {
         line = parseCommandLine(arguments);
         checkOutputsApart(line);
         if (!line.help && !line.version) {
             zone = zoneOf(line);
+            period = periodOf(line, zone ? &*zone : nullptr);
         }
     } catch (const UsageError& error) {
         say(err, error.what());
@@ -152,7 +177,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, zone ? &*zone : nullptr, out, err);
+    return report(line, zone ? &*zone : nullptr, period, out, err);
 }
 
 }  // namespace kvreport

@@ -14,6 +14,8 @@ namespace kvreport {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// Every output was written, and a host missed --target.
+constexpr int kExitTargetMissed = 3;
 
 // arguments without the command's name; messages go to err.
 int runReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -4,7 +4,7 @@
 
 namespace kvreport {
 
-const char kCsvHeader[] = "host,start,end,duration_ms,ended\r\n";
+const char kCsvHeader[] = "host,start,end,duration_ms,ended,began\r\n";
 
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -24,7 +24,7 @@ void writeOutageCsv(const Fleet& fleet, const ByteSink& sink) {
         const std::string name = csvField(host.name) + ",";
         for (const Period& outage : host.outages) {
             out.add(name + outage.start.text() + "," + outage.end.text() + "," + std::to_string(outage.duration()) +
-                    "," + endedText(outage) + "\r\n");
+                    "," + endedText(outage) + "," + beganText(outage) + "\r\n");
         }
     }
     out.flush();

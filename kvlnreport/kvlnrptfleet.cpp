@@ -21,4 +21,17 @@ std::optional<Budget> budgetOf(const HostFigures& host, const Target& target) {
     return Budget{share(host.observed(), kWhole - target.millionths), host.down};
 }
 
+ReportPeriod settledPeriod(const ReportPeriod& asked, const std::vector<HostFigures>& hosts) {
+    ReportPeriod period = asked;
+    for (const HostFigures& host : hosts) {
+        if (!asked.from && (!period.from || host.from.instant < period.from->instant)) {
+            period.from = PeriodEdge{host.from.wall, host.from.instant};
+        }
+        if (!asked.to && (!period.to || host.to.instant > period.to->instant)) {
+            period.to = PeriodEdge{host.to.wall, host.to.instant};
+        }
+    }
+    return period;
+}
+
 }  // namespace kvreport

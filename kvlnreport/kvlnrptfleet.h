@@ -56,7 +56,14 @@ struct Fleet {
     // Worst first: by the number of hosts.
     std::vector<Incident> incidents;
     std::optional<Target> target;
+    // The period the figures cover, its open ends where the histories begin
+    // and end (settledPeriod); nothing: the whole histories.
+    std::optional<ReportPeriod> period;
 };
+
+// The period asked for, an open end set to the earliest start or the latest
+// end of the hosts' windows.
+ReportPeriod settledPeriod(const ReportPeriod& asked, const std::vector<HostFigures>& hosts);
 
 }  // namespace kvreport
 

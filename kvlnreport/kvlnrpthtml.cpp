@@ -265,9 +265,9 @@ const char kLegend[] =
     "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
     "poll ticks: one line where polls fell, a dot for automatic recoveries</p>\n";
 
-std::string figuresTable(const HostFigures& host) {
-    std::string html = "<table class=\"figures\">\n";
-    for (const auto& row : figureRows(host)) {
+std::string rowsTable(const char* cssClass, const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string html = "<table class=\"" + std::string(cssClass) + "\">\n";
+    for (const auto& row : rows) {
         html += "<tr><th>" + escapeHtml(row.first) + "</th>" + cell(row.second) + "</tr>\n";
     }
     return html + "</table>\n";
@@ -292,19 +292,19 @@ std::string outageTable(const HostFigures& host) {
     for (const std::size_t listed : listedOutages(host.outages)) {
         const Period& outage = host.outages[listed];
         html += "<tr>" + cell(std::to_string(listed + 1), "number") + cell(outage.start.text()) +
-                cell(outage.end.text()) + cell(formatDuration(outage.duration()), "number") + cell(endedText(outage)) +
+                cell(outage.end.text()) + cell(formatDuration(outage.duration()), "number") + cell(endedNote(outage)) +
                 "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
 }
 
-std::string hostSection(const HostFigures& host, std::size_t index) {
+std::string hostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
     std::string html =
         "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + figuresTable(host) +
+    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + rowsTable("figures", figureRows(host, target)) +
             "</div>\n" + outageTable(host);
     return html + "</section>\n";
 }
@@ -358,11 +358,14 @@ std::string reportPage(const Fleet& fleet, const std::string& version) {
         "<title>Host availability</title>\n<style>" +
         std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + "<p class=\"made\">" +
         escapeHtml(version) + ", " + std::to_string(hosts.size()) + (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
+    if (fleet.period || fleet.target) {
+        html += rowsTable("asked", askedRows(fleet));
+    }
     if (hosts.size() > 1) {
         html += rankingTable(hosts);
     }
     for (std::size_t i = 0; i < hosts.size(); ++i) {
-        html += hostSection(hosts[i], i + 1);
+        html += hostSection(hosts[i], i + 1, fleet.target);
     }
     return html + "</body>\n</html>\n";
 }

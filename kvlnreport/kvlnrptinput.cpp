@@ -148,8 +148,8 @@ class HostFileReader {
 public:
     HostFileReader(const std::string& path, int fd, const Zone* zone) : path_(path), lines_(path, fd), zone_(zone) {}
 
-    std::vector<HostFigures> read() {
-        FileHosts hosts(path_, readHeader(), zone_);
+    std::vector<HostFigures> read(const ReportPeriod* period) {
+        FileHosts hosts(path_, readHeader(), zone_, period);
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
@@ -157,6 +157,8 @@ public:
         }
         return hosts.finish(form_ == Form::MSG ? "MSG" : form_ == Form::CSV ? "CSV" : "");
     }
+
+    Window readWindow() { return readHeader(); }
 
 private:
     enum class Form { UNKNOWN, MSG, CSV };
@@ -317,7 +319,7 @@ private:
         copy[textLength] = '\0';
         const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(copy);
         if (kind == CKvTraceEvent::DATA_NONE) {
-            hosts.addOther();
+            hosts.addOther(time);
             return;
         }
         CKvTraceEvent::cutPiece(copy, kind);
@@ -362,7 +364,7 @@ std::string givenAgainNote(const std::string& path, const std::string& first) {
 
 }  // namespace
 
-Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
+Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone, const ReportPeriod* period) {
     Inputs inputs;
     std::map<std::pair<dev_t, ino_t>, const std::string*> read;
     for (const std::string& path : paths) {
@@ -372,7 +374,7 @@ Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
             inputs.notes.push_back(givenAgainNote(path, *first.first->second));
             continue;
         }
-        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read();
+        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read(period);
         const std::string note = heldHostsNote(hosts);
         if (!note.empty()) {
             inputs.notes.push_back(note);
@@ -380,6 +382,18 @@ Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
         std::move(hosts.begin(), hosts.end(), std::back_inserter(inputs.hosts));
     }
     return inputs;
+}
+
+PeriodEdge historiesEnd(const std::vector<std::string>& paths, const Zone* zone) {
+    PeriodEdge end = kOpenStart;
+    for (const std::string& path : paths) {
+        FileDescriptor file(openInput(path));
+        const LocalTime to = HostFileReader(path, file.get(), zone).readWindow().to;
+        if (to.later > end.instant) {
+            end = {to.written, to.later};
+        }
+    }
+    return end;
 }
 
 }  // namespace kvreport

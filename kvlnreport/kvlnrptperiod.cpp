@@ -31,14 +31,14 @@ Millis unitOf(char unit) {
 
 // A time of the command line as an instant in the zone; of two, the earlier
 // or the later.
-PeriodEdge edgeOf(Millis written, const Zone* zone, bool later) {
+PeriodEdge edgeOf(const char* option, Millis written, const Zone* zone, bool later) {
     if (zone == nullptr) {
         return {written, written};
     }
     const std::optional<LocalTime> time = zone->resolve(written);
     if (!time) {
         const std::pair<Millis, Millis> skip = zone->skipAround(written);
-        throw PeriodError("time " + formatDateTime(written) + " does not exist in " + zone->name() +
+        throw PeriodError(std::string(option) + ": time " + formatDateTime(written) + " does not exist in " + zone->name() +
                           ": its clocks skip from " + formatDateTime(skip.first).substr(11, 8) + " to " +
                           formatDateTime(skip.second).substr(11, 8));
     }
@@ -78,10 +78,10 @@ ReportPeriod resolvePeriod(const PeriodRequest& request, const Zone* zone) {
     period.last = request.last;
     period.lastText = request.lastText;
     if (request.from) {
-        period.from = edgeOf(*request.from, zone, false);
+        period.from = edgeOf("--from", *request.from, zone, false);
     }
     if (request.to) {
-        period.to = edgeOf(*request.to, zone, true);
+        period.to = edgeOf("--to", *request.to, zone, true);
         if (request.last) {
             period.from = edgeBefore(*period.to, *request.last, zone);
         }

@@ -4,6 +4,7 @@
 
 #include "kvlnrptlisted.h"
 #include "kvlnrptpercent.h"
+#include "kvlnrpttarget.h"
 
 #include "lnscanterm.h"
 
@@ -52,12 +53,25 @@ std::string outagesText(const HostFigures& host) {
            ", mean time to recover " + (recover ? formatDuration(*recover) : "- (none ended)");
 }
 
-std::string figuresText(const HostFigures& host) {
-    std::string text = heading(host);
-    for (const auto& row : figureRows(host)) {
-        text += "  " + padded(row.first, 17) + row.second + "\n";
+std::string rowsText(const std::vector<std::pair<std::string, std::string>>& rows, const char* indent) {
+    std::string text;
+    for (const auto& row : rows) {
+        text += indent + padded(row.first, 17) + row.second + "\n";
     }
     return text;
+}
+
+std::string figuresText(const HostFigures& host, const std::optional<Target>& target) {
+    return heading(host) + rowsText(figureRows(host, target), "  ");
+}
+
+std::string periodText(const ReportPeriod& period) {
+    std::string notes = period.zone;
+    if (period.last) {
+        notes += (notes.empty() ? "" : ", ") + std::string("--last ") + period.lastText;
+    }
+    return periodEndsText(period) + ", " + formatDuration(period.end().instant - period.start().instant) +
+           (notes.empty() ? "" : " (" + notes + ")");
 }
 
 std::string outageTable(const HostFigures& host) {
@@ -76,13 +90,13 @@ std::string outageTable(const HostFigures& host) {
         const Period& outage = host.outages[listed];
         const std::string index = std::to_string(listed + 1);
         text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text() + "  " +
-                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
+                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedNote(outage) +
                 "\n";
     }
     return text;
 }
 
-std::string rankingText(const std::vector<HostFigures>& hosts) {
+std::string rankingText(const std::vector<HostFigures>& hosts, const std::optional<Target>& target) {
     std::size_t nameWidth = 0;
     for (const HostFigures& host : hosts) {
         nameWidth = std::max(nameWidth, shown(host.name).size());
@@ -93,7 +107,11 @@ std::string rankingText(const std::vector<HostFigures>& hosts) {
         const std::string place = std::to_string(++rank);
         text += "  " + std::string(std::to_string(hosts.size()).size() - place.size(), ' ') + place + "  " +
                 padded(shown(host->name), nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
-                padded(availabilityText(*host), 8) + "  " + plural(host->outages.size(), "outage", "outages") + "\n";
+                padded(availabilityText(*host), 8) + "  " +
+                (target ? padded(plural(host->outages.size(), "outage", "outages"), 12) + "  target " +
+                              budgetBrief(*host, *target)
+                        : plural(host->outages.size(), "outage", "outages")) +
+                "\n";
     }
     return text;
 }
@@ -114,8 +132,26 @@ std::string availabilityText(const HostFigures& host) { return availabilityText(
 
 std::string endedText(const Period& period) { return period.ongoing ? "ongoing" : "UP"; }
 
-std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
-    return {
+std::string beganText(const Period& period) { return period.beganBefore ? "before" : "DOWN"; }
+
+std::string endedNote(const Period& period) {
+    return endedText(period) + (period.beganBefore ? ", began before the period" : "");
+}
+
+std::vector<std::pair<std::string, std::string>> askedRows(const Fleet& fleet) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (fleet.period) {
+        rows.emplace_back("period", periodText(*fleet.period));
+    }
+    if (fleet.target) {
+        rows.emplace_back("target", tallyText(fleet.hosts, *fleet.target));
+    }
+    return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host,
+                                                            const std::optional<Target>& target) {
+    std::vector<std::pair<std::string, std::string>> rows = {
         {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span) +
                        (host.zone.empty() ? "" : " (" + host.zone + ")")},
         {"observed", observedText(host)},
@@ -130,13 +166,24 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
                                                                  "daylight saving)"
                                                                : "")},
     };
+    if (host.historyFrom != host.from.wall || host.historyTo != host.to.wall) {
+        rows.insert(rows.begin() + 1, {"history", formatDateTime(host.historyFrom) + " to " +
+                                                      formatDateTime(host.historyTo) +
+                                                      " (the window is its part in the period)"});
+    }
+    if (target) {
+        rows.emplace_back("target", budgetText(host, *target));
+    }
+    return rows;
 }
 
 std::string summaryText(const Fleet& fleet) {
     const std::vector<HostFigures>& hosts = fleet.hosts;
-    std::string text = hosts.size() > 1 ? rankingText(hosts) + "\n" : "";
+    const std::string asked = rowsText(askedRows(fleet), "");
+    std::string text = asked.empty() ? "" : asked + "\n";
+    text += hosts.size() > 1 ? rankingText(hosts, fleet.target) + "\n" : "";
     for (std::size_t i = 0; i < hosts.size(); ++i) {
-        text += (i > 0 ? "\n" : "") + figuresText(hosts[i]) + "\n" + outageTable(hosts[i]);
+        text += (i > 0 ? "\n" : "") + figuresText(hosts[i], fleet.target) + "\n" + outageTable(hosts[i]);
     }
     return text;
 }

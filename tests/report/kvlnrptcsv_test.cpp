@@ -23,9 +23,9 @@ TEST(ReportCsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
     }
 }
 
-kvreport::Period period(const char* start, const char* end, Millis at, bool ongoing) {
+kvreport::Period period(const char* start, const char* end, Millis at, bool ongoing, bool beganBefore = false) {
     const Millis from = *kvreport::parseDateTime(start, 23), to = *kvreport::parseDateTime(end, 23);
-    return {{from, at}, {to, at + (to - from)}, ongoing};
+    return {{from, at}, {to, at + (to - from)}, ongoing, beganBefore};
 }
 
 TEST(ReportCsvTest, EveryOutageOfEveryHostIsARow) {
@@ -37,14 +37,14 @@ TEST(ReportCsvTest, EveryOutageOfEveryHostIsARow) {
                         period("2026/12/01 08:00:55:000", "2026/12/01 08:01:00:000", 55000, true)};
     hosts[1].name = "idle.txt";
     hosts[2].name = "db01.csv";
-    hosts[2].outages = {period("2026/02/28 23:59:30:000", "2026/03/01 00:01:00:000", 30000, false)};
+    hosts[2].outages = {period("2026/02/28 23:59:30:000", "2026/03/01 00:01:00:000", 30000, false, true)};
     std::string bytes;
     kvreport::writeOutageCsv(fleet, [&bytes](const std::string& piece) { bytes += piece; });
     EXPECT_EQ(bytes,
-              "host,start,end,duration_ms,ended\r\n"
-              "\"R&D \"\"lab\"\", web01.txt\",2026/12/01 08:00:11:000,2026/12/01 08:00:31:500,20500,UP\r\n"
-              "\"R&D \"\"lab\"\", web01.txt\",2026/12/01 08:00:55:000,2026/12/01 08:01:00:000,5000,ongoing\r\n"
-              "db01.csv,2026/02/28 23:59:30:000,2026/03/01 00:01:00:000,90000,UP\r\n");
+              "host,start,end,duration_ms,ended,began\r\n"
+              "\"R&D \"\"lab\"\", web01.txt\",2026/12/01 08:00:11:000,2026/12/01 08:00:31:500,20500,UP,DOWN\r\n"
+              "\"R&D \"\"lab\"\", web01.txt\",2026/12/01 08:00:55:000,2026/12/01 08:01:00:000,5000,ongoing,DOWN\r\n"
+              "db01.csv,2026/02/28 23:59:30:000,2026/03/01 00:01:00:000,90000,UP,before\r\n");
 }
 
 }  // namespace
