@@ -1,5 +1,7 @@
 #include "kvlnrptperiod.h"
 
+#include <algorithm>
+
 #include "kvlnrptzone.h"
 
 namespace kvreport {
@@ -96,7 +98,12 @@ void endPeriodAt(ReportPeriod& period, const PeriodEdge& end, const Zone* zone) 
 
 void requirePeriodMeetsHistory(const ReportPeriod& period, const LocalTime& from, const LocalTime& to,
                                const std::string& input) {
-    if (period.start().instant <= to.later && period.end().instant >= from.earlier) {
+    // A history whose window runs backwards (a clock set back across all of
+    // it) is taken between its two ends. One that touches the period at a
+    // single instant has nothing in it, unless the history is that instant.
+    const Millis first = std::min(from.earlier, to.later), last = std::max(from.earlier, to.later);
+    const Millis start = std::max(period.start().instant, first), end = std::min(period.end().instant, last);
+    if (start < end || (start == end && first == last)) {
         return;
     }
     throw PeriodError(input + ": the period from " + periodEndsText(period) + " lies outside its history, " +

@@ -72,7 +72,7 @@ ReportPeriod resolvePeriod(const PeriodRequest& request, const Zone* zone);
 void endPeriodAt(ReportPeriod& period, const PeriodEdge& end, const Zone* zone);
 
 // PeriodError, naming the input, when the period does not meet the history
-// from..to at all.
+// from..to, or only at one instant.
 void requirePeriodMeetsHistory(const ReportPeriod& period, const LocalTime& from, const LocalTime& to,
                                const std::string& input);
 
