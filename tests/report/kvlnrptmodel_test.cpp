@@ -637,6 +637,7 @@ TEST(ReportModelTest, ThePeriodsDaysAreTheRowsDays) {
         ++bin;
     }
     EXPECT_LE(std::abs(f.binMiddle(bin) - 42 * kvreport::kHour), f.binWidth / 2) << "the poll 42 h into the period";
+    EXPECT_LE(f.binWidth, 2 * f.span / Millis(kvreport::kBins) + 1) << "bins as fine as the period allows";
 }
 
 }  // namespace
