@@ -68,6 +68,7 @@ HostModel::HostModel(std::string name, LocalTime from, LocalTime to, const Zone*
       last_(from.earlier),
       written_(from.written),
       inside_(from.earlier >= periodFrom_.instant && from.earlier <= periodTo_.instant),
+      entered_(inside_),
       days_(coveredStart(from, periodFrom_).written, coveredEnd(to, periodTo_).written) {
     const PeriodEdge start = coveredStart(from, periodFrom_), end = coveredEnd(to, periodTo_);
     figures_.name = std::move(name);
@@ -143,10 +144,17 @@ void HostModel::count(Millis from, Millis written, Millis until) {
     days_.add(written, written + elapsed, up ? &DayFigures::up : down ? &DayFigures::down : &DayFigures::unknown);
 }
 
-// Coming back at another time as written than the one the clock left at is
-// a step of the times on the axis.
+// The window begins where the clock first comes in (after the period's start
+// or, for a window that runs backwards, a step back into the period). Coming
+// back at another time as written than the one the clock left at is a step
+// of the times on the axis.
 void HostModel::enter(const Moment& at) {
-    if (at.wall != exit_.wall) {
+    if (!entered_) {
+        figures_.from = at;
+        figures_.stretches.front().written = at.wall;
+        exit_ = at;
+        entered_ = true;
+    } else if (at.wall != exit_.wall) {
         beginStretch(Stretch::CLOCK_STEP, at_, at.wall);
     }
     host_.enter(figures_.outages, at, exit_);

@@ -168,8 +168,9 @@ private:
     Millis at_ = 0;
     Status status_ = Status::UNKNOWN;
     Track host_, link_;
-    bool inside_;       // the clock is inside the report's period
-    Moment exit_;       // where the clock last left the period
+    bool inside_;   // the clock is inside the report's period
+    bool entered_;  // it has been inside
+    Moment exit_;   // where the clock last left the period
     Millis lastPollAt_ = 0;
     DayLedger days_;
 };
