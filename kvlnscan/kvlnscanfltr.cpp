@@ -258,6 +258,23 @@ void CKvHostTraceFilter::_writeHeaderLine(const char* line) {
 // not digits, so a text that names the host makes a line that names it too.
 bool CKvHostTraceFilter::_mayMatch(const char* line) { return _chkIPAddress(line) || _chkHostName(line); }
 
+// A line that names the host holds its address or its name; an address
+// that is not given names nothing.
+int CKvHostTraceFilter::_getKeywords(const char* keywords[]) {
+    int count = 0;
+    if (_options == nullptr) {
+        return count;  // not initialised: no keyword, every line is looked at
+    }
+    const char* address = _options[OPTION_A].value;
+    if (address != nullptr && address[0] != '\0') {
+        keywords[count++] = address;
+    }
+    if (_options[OPTION_H].value != nullptr) {
+        keywords[count++] = _options[OPTION_H].value;
+    }
+    return count;
+}
+
 bool CKvHostTraceFilter::_filtering(CKvStringList* fields) {
     char* text = fields->get(kTextColumn - 1);
     if (fields->count() < kTextColumn || text == nullptr) {
@@ -295,11 +312,12 @@ CKvHostTraceFilter::TraceDataType CKvHostTraceFilter::_getTraceDataType(char* te
     return CKvTraceEvent::kindOf(text);
 }
 
+// Every form appends within the buffer, so an empty text is all it needs.
 void CKvHostTraceFilter::_format(char* buffer, int size, CKvStringList* fields) {
     if (size <= 0) {
         return;
     }
-    std::memset(buffer, 0, static_cast<size_t>(size));
+    buffer[0] = '\0';
     if (_outputForm == FORM_MSG) {
         _formatMSG(buffer, size, fields);
     } else {
@@ -324,8 +342,11 @@ void CKvHostTraceFilter::_formatCSV(char* buffer, int size, CKvStringList* field
     _EndLine(buffer, size);
 }
 
+// The piece is cut from a copy of the text, made in a buffer of the
+// filter's own; only a text longer than any line of the input gets one from
+// the heap.
 void CKvHostTraceFilter::_formatMSG(char* buffer, int size, CKvStringList* fields) {
-    CKvStringUtil::copy(buffer, size, fields->get(0));
+    CKvStringUtil::append(buffer, size, fields->get(0));
     CKvStringUtil::appendChar(buffer, size, ',');
     const char* field = fields->get(kTextColumn - 1);
     if (field == nullptr) {
@@ -333,18 +354,22 @@ void CKvHostTraceFilter::_formatMSG(char* buffer, int size, CKvStringList* field
         return;
     }
     size_t length = std::strlen(field);
-    char* text = static_cast<char*>(std::malloc(length + 1));
+    char line[kBufferSize];
+    char* text = length < sizeof(line) ? line : static_cast<char*>(std::malloc(length + 1));
     if (text == nullptr) {
         throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY, nullptr, KVLNSCANMSG_0005EM.toMessage());
     }
     std::memcpy(text, field, length + 1);
-    char event[kBufferSize] = {};
+    char event[kBufferSize];
+    event[0] = '\0';
     TraceDataType kind = _getTraceDataType(text);
     if (kind != CKvTraceEvent::DATA_NONE) {
         CKvTraceEvent::cutPiece(text, kind);
         CKvTraceEvent::formatEventText(event, sizeof(event), kind, text);
     }
-    std::free(text);
+    if (text != line) {
+        std::free(text);
+    }
     CKvStringUtil::append(buffer, size, event);
     CKvStringUtil::appendChar(buffer, size, ',');
     _EndLine(buffer, size);

@@ -29,6 +29,7 @@ public:
 protected:
     void _writeHeader() override;
     bool _mayMatch(const char* line) override;
+    int _getKeywords(const char* keywords[]) override;
     bool _filtering(CKvStringList* fields) override;
     void _format(char* buffer, int size, CKvStringList* fields) override;
 

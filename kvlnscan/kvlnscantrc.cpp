@@ -1,13 +1,13 @@
 #include "kvlnscantrc.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "corekiterr.h"
 #include "corekitsig.h"
 #include "corekitutil.h"
+#include "kvlnscancol.h"
 #include "kvlnscanline.h"
 #include "kvlnscanmsg.h"
 
@@ -17,104 +17,6 @@ namespace {
 
 const char kComponent[] = "KvPinger";
 const char kOperatingSystem[] = "UNIX";
-
-// The fixed columns are formatted by hand: printf costs several times more
-// than the rest of the conversion of a record. The results equal those of
-// "%04d/%02d/%02d %02d:%02d:%02d:%03d,%d,%d,%d,%s,%d,0x%x,%d,%d,".
-
-// value in decimal with at least width digits, zeros in front. The digits
-// are written in place from the last one back: reversing them through a
-// small array stalls on reading back bytes just stored.
-char* putDecimal(char* out, std::uint32_t value, int width) {
-    int n = 1;
-    for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
-        ++n;
-    }
-    for (int pad = width - n; pad > 0; --pad) {
-        *out++ = '0';
-    }
-    char* const end = out + n;
-    char* digit = end;
-    do {
-        *--digit = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
-
-// A stored 32-bit word as a signed decimal number.
-char* putSigned(char* out, std::uint32_t word) {
-    if (word & 0x80000000u) {
-        *out++ = '-';
-        return putDecimal(out, ~word + 1u, 1);
-    }
-    return putDecimal(out, word, 1);
-}
-
-char* putHex(char* out, std::uint32_t value) {
-    static const char kHexDigits[] = "0123456789abcdef";
-    int n = 1;
-    for (std::uint32_t rest = value; rest >= 16; rest >>= 4) {
-        ++n;
-    }
-    char* const end = out + n;
-    char* digit = end;
-    do {
-        *--digit = kHexDigits[value & 0xfu];
-        value >>= 4;
-    } while (value != 0);
-    return end;
-}
-
-char* putChar(char* out, char c) {
-    *out = c;
-    return out + 1;
-}
-
-char* putText(char* out, const char* text) { return std::copy(text, text + std::strlen(text), out); }
-
-// A comma or a line break inside a column would shift every later column:
-// commas and line feeds are shown as ".", carriage returns dropped.
-void cleanColumn(char* text) {
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in) {
-        if (*in == ',' || *in == '\n') {
-            *out++ = '.';
-        } else if (*in != '\r') {
-            *out++ = *in;
-        }
-    }
-    *out = '\0';
-}
-
-// Columns 1 to 9, each with its comma, take fewer bytes than this.
-const unsigned int kFixedColumnsSize = 160;
-
-// Columns 1 to 9, each with its comma; out must hold kFixedColumnsSize bytes.
-// Returns the end of the text written.
-char* renderFixedColumns(char* out, const TraceRecordHeader& r) {
-    char label[sizeof(r.label) + 1] = {};
-    std::memcpy(label, r.label, sizeof(r.label));
-    cleanColumn(label);
-    const TraceTimestamp& t = r.timestamp;
-    out = putChar(putDecimal(out, t.year, 4), '/');
-    out = putChar(putDecimal(out, t.month, 2), '/');
-    out = putChar(putDecimal(out, t.day, 2), ' ');
-    out = putChar(putDecimal(out, t.hour, 2), ':');
-    out = putChar(putDecimal(out, t.minute, 2), ':');
-    out = putChar(putDecimal(out, t.second, 2), ':');
-    out = putChar(putDecimal(out, t.millisecond, 3), ',');
-    out = putChar(putSigned(out, r.word32), ',');
-    out = putChar(putSigned(out, r.word08), ',');
-    out = putChar(putSigned(out, r.word28), ',');
-    out = putChar(putText(out, label), ',');
-    out = putChar(putSigned(out, r.word48), ',');
-    out = putChar(putHex(putText(out, "0x"), r.word60), ',');
-    out = putChar(putSigned(out, r.kind), ',');
-    out = putChar(putSigned(out, r.textLength), ',');
-    *out = '\0';
-    return out;
-}
 
 // The blanks and tabs at the end of the text from start to end, not counting
 // the carriage returns among them, which cleaning drops anyway.
@@ -146,7 +48,7 @@ int CKvTraceConverter::convertCSV(const int kind, const char* input, const char*
     try {
         return _writeRecords(kind);
     } catch (CKvToolException&) {
-        _csvFile.close(false);  // a failed conversion never leaves the work CSV open
+        _closeAfterFailure();  // a failed conversion never leaves the work CSV open
         throw;
     }
 }
@@ -183,18 +85,35 @@ void CKvTraceConverter::_openCSV(const char* output, bool append) {
     }
 }
 
+// The lines are made in place in the block that is written to the work CSV.
 int CKvTraceConverter::_writeRecords(int kind) {
-    char line[LINE_SIZE];
-    _writeLine("\n");
+    _prepareWriting();
+    *_csvBlock.room() = '\n';
+    _commitLine(1);
     int count = 0;
     while (_readRecord(kind)) {
         if (_record.kind == TraceFormat::KIND_TEXT) {
-            _writeLine(_makeCSVRecord(line, sizeof(line)));
+            _commitLine(_makeCSVRecord(_csvBlock.room(), LINE_SIZE));
             ++count;
         }
     }
+    _flushCSV();
     _closeCSV();
     return count;
+}
+
+// The characters that cleaning changes are searched for; the block of lines
+// is made once for the converter.
+void CKvTraceConverter::_prepareWriting() {
+    _lineBreaking.clear();
+    for (const char* special : {",", "\n", "\r"}) {
+        _lineBreaking.add(special);
+    }
+    try {
+        _csvBlock.initialize(CSV_BLOCK_SIZE, LINE_SIZE);
+    } catch (CKvToolException& e) {
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_0005EM.toMessage());
+    }
 }
 
 void CKvTraceConverter::_closeCSV() {
@@ -203,6 +122,16 @@ void CKvTraceConverter::_closeCSV() {
     } catch (CKvToolException& e) {
         Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1006EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
+}
+
+// The lines made before the failure stay in the work CSV, as far as they
+// can be written; nothing more is reported.
+void CKvTraceConverter::_closeAfterFailure() {
+    try {
+        _csvBlock.flush(_csvFile);
+    } catch (CKvToolException&) {
+    }
+    _csvFile.close(false);
 }
 
 // The next record, or false at the end of the records.
@@ -216,31 +145,40 @@ bool CKvTraceConverter::_readRecord(int kind) {
     }
 }
 
-void CKvTraceConverter::_writeLine(const char* line) {
+void CKvTraceConverter::_commitLine(size_t length) {
     try {
-        _csvFile.writeln(line);
+        _csvBlock.commit(length, _csvFile);
+    } catch (CKvToolException& e) {
+        Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
+    }
+}
+
+void CKvTraceConverter::_flushCSV() {
+    try {
+        _csvBlock.flush(_csvFile);
     } catch (CKvToolException& e) {
         Err::raiseWith(__FILE__, __LINE__, e, KVLNSCANMSG_1003EF.format(KVLNSCANMSG_LABEL_TEMPORARY));
     }
 }
 
 // The columns are written straight into the line when it has room for all
-// of them, which is always the case for the converter's own line buffer.
-char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
+// of them, which is always the case for the converter's own lines. Returns
+// the length of the line, its line feed included.
+size_t CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
     if (size == 0) {
-        return buffer;
+        return 0;
     }
     buffer[0] = '\0';
     if (size < 2) {
-        return buffer;
+        return 0;
     }
     const int capacity = static_cast<int>(size);
     size_t length = 0;
-    if (size >= kFixedColumnsSize) {
-        length = static_cast<size_t>(renderFixedColumns(buffer, _record) - buffer);
+    if (size >= CKvTraceColumns::FIXED_SIZE) {
+        length = static_cast<size_t>(CKvTraceColumns::renderFixed(buffer, _record) - buffer);
     } else {
-        char columns[kFixedColumnsSize];
-        renderFixedColumns(columns, _record);
+        char columns[CKvTraceColumns::FIXED_SIZE];
+        CKvTraceColumns::renderFixed(columns, _record);
         CKvStringUtil::append(buffer, capacity, columns);
         length = std::strlen(buffer);
     }
@@ -252,41 +190,45 @@ char* CKvTraceConverter::_makeCSVRecord(char* buffer, const unsigned int size) {
         buffer[length] = '\0';
     }
     _EndLine(buffer, capacity, length);
-    return buffer;
+    return length >= size - 1 ? length : length + 1;
 }
 
 // Appends the record text as column 10, within the buffer: every "," and line
 // feed shown as ".", every carriage return dropped, blanks and tabs trimmed at
 // both ends. One pass does what copying, cleaning, trimming and appending
 // would do in turn, without a copy of the text: the stretches between the
-// characters to clean are copied whole, and the blanks to trim at the end
-// are counted on the text itself, since a long text is cut before its end.
-// The buffer holds used characters; returns how many it holds after.
+// characters to clean are found by the search and copied whole, and the
+// blanks to trim at the end are counted on the text itself, since a long
+// text is cut before its end. The buffer holds used characters; returns how
+// many it holds after.
 size_t CKvTraceConverter::_appendCleanText(char* buffer, int size, size_t used) {
     const size_t room = static_cast<size_t>(size) - 1 - used;
     char* out = buffer + used;
-    const char* start = _text + std::strspn(_text, " \t\r");
-    const char* in = start;
+    const char* start = _text;
+    while (*start == ' ' || *start == '\t' || *start == '\r') {
+        ++start;
+    }
+    const char* const end = start + std::strlen(start);
     size_t length = 0;  // of the cleaned text, whether it fits or not
-    for (;;) {
-        const size_t stretch = std::strcspn(in, ",\n\r");
+    for (const char* in = start;;) {
+        const char* special = _lineBreaking.find(in, end);
+        const size_t stretch = static_cast<size_t>(special - in);
         if (length < room) {
             std::memcpy(out + length, in, std::min(stretch, room - length));
         }
         length += stretch;
-        in += stretch;
-        if (*in == '\0') {
+        if (special == end) {
             break;
         }
-        if (*in != '\r') {
+        if (*special != '\r') {
             if (length < room) {
                 out[length] = '.';
             }
             ++length;
         }
-        ++in;
+        in = special + 1;
     }
-    const size_t kept = std::min(length - trailingBlanks(start, in), room);
+    const size_t kept = std::min(length - trailingBlanks(start, end), room);
     out[kept] = '\0';
     return used + kept;
 }

@@ -7,7 +7,11 @@
 #ifndef KVLNSCANTRC_H
 #define KVLNSCANTRC_H
 
+#include <cstddef>
+
+#include "corekitblk.h"
 #include "corekitfile.h"
+#include "corekitsrch.h"
 #include "corekittrc.h"
 
 class CKvToolException;
@@ -33,20 +37,28 @@ public:
 private:
     // What went wrong with the trace file, as a message tells the user.
     enum TraceFailure { NOT_A_TRACE, CANNOT_OPEN, CANNOT_READ };
+    // The work CSV is written in blocks of this many bytes.
+    static const int CSV_BLOCK_SIZE = 262144;
 
     bool _isReadableFile(const char* input, int kind);
     void _openTrace(const char* input, int kind);
     void _openCSV(const char* output, bool append);
+    void _prepareWriting();
     void _closeCSV();
+    void _closeAfterFailure();
     int _writeRecords(int kind);
     bool _readRecord(int kind);
-    void _writeLine(const char* line);
-    char* _makeCSVRecord(char* buffer, const unsigned int size);
+    void _commitLine(size_t length);
+    void _flushCSV();
+    size_t _makeCSVRecord(char* buffer, const unsigned int size);
     size_t _appendCleanText(char* buffer, int size, size_t used);
     void _setTraceMessage(CKvToolException& e, int kind, TraceFailure otherwise);
     const char* _traceMessage(TraceFailure failure, int kind);
 
     CKvFileAccess _csvFile;
+    CKvWriteBlock _csvBlock;
+    // The characters that would break a column or a line: ",", "\n", "\r".
+    CKvTextSearch _lineBreaking;
 };
 
 #endif

@@ -12,6 +12,7 @@ enum FileType : int { TYPE_NONE = -1, TYPE_OTHER = 0, TYPE_FILE = 1, TYPE_DIRECT
 class CKvFileAccess {
 public:
     static const int PATH_SIZE = 1024;
+    // A copy's chunk: each is one read and one write call.
     static const long COPY_CHUNK_SIZE = 10485760;
     // Stream buffer: large enough that reading and writing big files costs
     // few system calls, small enough for several open streams.

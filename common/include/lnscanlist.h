@@ -43,6 +43,9 @@ private:
     // The element that takes the next string: the end of the list.
     _LIST* _end;
     std::uint32_t _count;
+    // The element of the string last asked for, and its index.
+    mutable _LIST* _cursor;
+    mutable int _cursorIndex;
 };
 
 #endif

@@ -33,9 +33,12 @@ constexpr bool kSanitized = false;
 
 class InjectionTest : public FaultTest {
 protected:
-    // A history of a few dozen records keeps the allocations of a run to a
-    // few hundred.
+    // A history of a few dozen records: a run's allocations do not grow with
+    // its records (some ninety), but every record takes each path once.
     explicit InjectionTest(int recordsPerTrace = 40) : recordsPerTrace_(recordsPerTrace) {}
+
+    // Fewer runs than this would mean that the sweep missed most of a run.
+    static constexpr int kLeastAllocations = 50;
 
     void SetUp() override {
         if (kSanitized) {
@@ -115,7 +118,7 @@ TEST_F(InjectionTest, EachAllocationRefusedInTurn) {
     expected.successMayReadFinished = true;
     std::map<std::string, int> firstByMessage;
     int runs = sweepAllocations("KV_FAIL_MALLOC", 1, expected, &firstByMessage);
-    EXPECT_GT(runs * sweepStride(), 100);
+    EXPECT_GT(runs * sweepStride(), kLeastAllocations);
     std::printf("allocations refused one at a time: %d runs, ending with\n%s", runs, summary(firstByMessage).c_str());
 
     const std::string valgrind = findProgram("valgrind");
@@ -159,7 +162,7 @@ TEST_F(InjectionTest, EveryAllocationRefusedFromSomePointOn) {
     expected.failureMessageMayBeLost = true;
     std::map<std::string, int> firstByMessage;
     int runs = sweepAllocations("KV_FAIL_MALLOC_FROM", 2, expected, &firstByMessage);
-    EXPECT_GT(runs * sweepStride(), 100);
+    EXPECT_GT(runs * sweepStride(), kLeastAllocations);
     std::printf("allocations refused from n on: %d runs, ending with\n%s", runs, summary(firstByMessage).c_str());
 }
 

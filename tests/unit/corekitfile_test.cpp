@@ -287,17 +287,17 @@ TEST_F(FileAccessTest, FailedCloseRaisesOnlyWhenAskedAndDropsTheStream) {
 
 TEST_F(FileAccessTest, CopyReproducesTheBytesAcrossChunkBoundaries) {
     const long kDefault = 0;  // the one-argument form
-    const long mib10 = CKvFileAccess::COPY_CHUNK_SIZE;
-    ASSERT_EQ(mib10, 10485760);
+    const long mib = CKvFileAccess::COPY_CHUNK_SIZE;
+    ASSERT_EQ(mib, 10485760);
     struct Case {
         size_t size;
         long chunk;
     };
     const std::vector<Case> cases = {
         {0, kDefault},
-        {static_cast<size_t>(mib10), kDefault},
-        {static_cast<size_t>(mib10) + 1, kDefault},
-        {static_cast<size_t>(mib10) + 1, 4096},
+        {static_cast<size_t>(mib), kDefault},
+        {static_cast<size_t>(mib) + 1, kDefault},
+        {static_cast<size_t>(mib) + 1, 4096},
         {10, 4},
         {8, 4},
         {3, 4},

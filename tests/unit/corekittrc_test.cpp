@@ -182,6 +182,28 @@ std::vector<LayoutCase> layoutCases() {
         {"text length 0xFFFFFFFD", traceBytes({lyingRecord("END", 0xFFFFFFFDu)}), {}, Err::FILE_READ, Detail::Path},
         {"text length 0x7FFFFFFF", traceBytes({lyingRecord("END", 0x7FFFFFFFu)}), {}, Err::FILE_READ, Detail::Path},
     };
+    // Text areas up to LARGE_TEXT bytes, trailer included, are read in the
+    // block; a larger one gets a buffer of its own.
+    const std::size_t inBlock = CKvTraceReader::LARGE_TEXT - 4;
+    const Record largest = textRecord(std::string(inBlock, 'b'));
+    const Record large = textRecord(std::string(inBlock + 1, 'L'));
+    const std::string largeBytes = kvtrace::renderRecord(large);
+    cases.push_back({"largest text in the block",
+                     traceBytes({a, largest, next}),
+                     {"a", largest.text, "next"},
+                     kEndsCleanly,
+                     Detail::None});
+    cases.push_back(
+        {"text of its own", traceBytes({a, large, next}), {"a", large.text, "next"}, kEndsCleanly, Detail::None});
+    cases.push_back({"text of its own cut short",
+                     traceBytes({a}) + largeBytes.substr(0, largeBytes.size() - 1),
+                     {"a"},
+                     Err::FILE_READ,
+                     Detail::Path});
+    Record largeBadTrailer = large;
+    largeBadTrailer.trailer = "ENX";
+    cases.push_back(
+        {"text of its own with a bad trailer", traceBytes({a, largeBadTrailer}), {"a"}, Err::FILE_ETC, Detail::None});
     for (std::size_t n = 1; n < kvtrace::kRecordHeaderSize; ++n) {
         cases.push_back({std::to_string(n) + " garbage bytes after the last record",
                          traceBytes({a}, kvtrace::garbageTail(n)),
@@ -311,6 +333,53 @@ TEST(TraceReaderTest, InitializeAgainStartsOverOnAnotherFile) {
     Outcome outcome = readAll(reader, dir.file("two.trc"));
     EXPECT_EQ(outcome.texts, (std::vector<std::string>{"two-a", "two-b"}));
     EXPECT_EQ(outcome.error, kEndsCleanly);
+}
+
+// Records of every length, large texts among them, read back whole across
+// the edges of the blocks the file is read in.
+TEST(TraceReaderTest, ReadsRecordsAcrossTheBlocksOfTheFile) {
+    std::vector<Record> records;
+    std::vector<std::string> texts;
+    std::size_t size = kvtrace::kFileHeaderSize;
+    for (std::size_t i = 0; size < 3 * static_cast<std::size_t>(CKvTraceReader::BLOCK_SIZE); ++i) {
+        const std::size_t length = i % 97 == 0 ? 70000 + i : (i * 37) % 300;
+        std::string text(length, static_cast<char>('a' + i % 26));
+        records.push_back(textRecord(text));
+        texts.push_back(text.empty() ? kNoText : text);
+        size += kvtrace::renderRecord(records.back()).size();
+    }
+    kvtest::TempDir dir;
+    kvtest::writeFile(dir.file("blocks.trc"), traceBytes(records));
+    Outcome outcome = readFile(dir.file("blocks.trc"));
+    EXPECT_EQ(outcome.error, kEndsCleanly);
+    EXPECT_TRUE(outcome.texts == texts) << outcome.texts.size() << " of " << texts.size() << " records";
+}
+
+// The records of a file the monitor may be writing, through the public side
+// of the reader alone: its date and time and text, and a record cut by the
+// end of the file ends them without an error.
+TEST(TraceReaderTest, GivesTheRecordsOfALiveFileToAnyCaller) {
+    Record first = textRecord("first");
+    first.timestamp = {2026, 12, 0, 1, 8, 0, 13, 185};
+    Record empty = textRecord("");
+    const std::string cut = kvtrace::renderRecord(textRecord("being written"));
+    kvtest::TempDir dir;
+    kvtest::writeFile(dir.file("live.trc"), traceBytes({first, empty}) + cut.substr(0, cut.size() - 2));
+
+    CKvTraceReader reader;
+    reader.setLive(true);
+    reader.initialize(dir.file("live.trc").c_str(), "KvPinger", "UNIX");
+    ASSERT_TRUE(reader.nextRecord());
+    const TraceTimestamp& t = reader.getRecord().timestamp;
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}),
+              std::vector<int>({2026, 12, 1, 8, 0, 13, 185}));
+    EXPECT_STREQ(reader.getText(), "first");
+    ASSERT_TRUE(reader.nextRecord());
+    EXPECT_EQ(reader.getText(), nullptr);
+    EXPECT_FALSE(reader.nextRecord());
+    EXPECT_EQ(reader.getText(), nullptr);
+    EXPECT_EQ(reader.getRecord().marker, 0u);
+    EXPECT_FALSE(reader.nextRecord()) << "a live file that ended at a cut stays ended";
 }
 
 // However a valid file is cut short, reading gives a prefix of its records and

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "corekiterr.h"
 #include "kvtestsupport.h"
@@ -48,6 +50,17 @@ protected:
             line += (i > 0 ? "|" : "") + std::string(fields->get(i));
         }
         std::snprintf(buffer, static_cast<size_t>(size), "%s\n", line.c_str());
+    }
+};
+
+// The same filter, naming the keyword that every selected line holds: the
+// frame then takes out only the lines that hold it.
+class KeywordFilter : public EchoFilter {
+protected:
+    bool _mayMatch(const char* line) override { return std::strstr(line, "yes") != nullptr; }
+    int _getKeywords(const char* keywords[]) override {
+        keywords[0] = "yes";
+        return 1;
     }
 };
 
@@ -165,6 +178,68 @@ TEST_F(CsvFilterTest, RunsAgainAfterAFailure) {
     runFailing("yes,a\r\n");
     EXPECT_EQ(run("yes,b\n"), 1);
     EXPECT_EQ(written(), "header 1\nyes|b\n");
+}
+
+// What a filter gives for an input: its output, or the type of its failure
+// and the output written before it.
+std::string outcome(CKvAbsCSVFilter& filter, const std::string& input, const std::string& output) {
+    try {
+        const int count = filter.execute(input.c_str(), output.c_str());
+        return std::to_string(count) + " records\n" + readFile(output);
+    } catch (Err& e) {
+        return "failed " + std::to_string(e.getType()) + "\n" + readFile(output);
+    }
+}
+
+// Lines passed over because they hold no keyword change nothing: whatever
+// the input, the filter that names its keyword writes what the one that
+// looks at every line writes, and fails where it fails. The inputs put the
+// keyword and carriage returns where lines are cut into pieces and where the
+// input is cut into blocks.
+TEST(CsvFilterKeywordTest, PassingOverLinesWithoutAKeywordChangesNothing) {
+    const std::size_t block = std::size_t{2} * CKvFileAccess::STREAM_BUFFER_SIZE;
+    std::string filler;
+    while (filler.size() < block + 3000) {
+        filler += "no,line " + std::to_string(filler.size()) + "\n";
+    }
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"empty", ""},
+        {"no line feed at the end", "yes,a\nno\nyes,b"},
+        {"carriage return in a line without the keyword", "yes,a\nno,b\r\nyes,c\n"},
+        {"carriage return not before the line feed", "no,\rb\nyes,c\r\n"},
+        {"NUL before the keyword", std::string("x") + '\0' + "yes,a\nyes,b\n"},
+        {"NUL before a carriage return", std::string("no") + '\0' + "\r\nyes,b\n"},
+        {"blanks around", " \tyes,a \t\n\t yes \n"},
+    };
+    for (std::size_t at : {1014u, 1017u, 1018u, 1019u, 1020u, 1021u, 1022u, 2040u, 2043u, 2044u}) {
+        std::string line(2100, 'z');
+        line.replace(at, 3, "yes");
+        line.replace(0, 4, "yes,");
+        inputs.push_back({"long line, keyword at " + std::to_string(at), "no\n" + line + "\nyes,after\n"});
+        std::string noKeyword(2100, 'z');
+        noKeyword.replace(at, 2, "\r\n");
+        inputs.push_back({"long line, carriage return at " + std::to_string(at), noKeyword + "yes,after\n"});
+    }
+    // The first block ends after block bytes: the line "yes,ab" is put so
+    // that the edge falls at each of its bytes and either side of it.
+    for (std::size_t before = 0; before < 11; ++before) {
+        const std::size_t at = block + 2 - before;
+        std::string input = filler;
+        input.replace(at - 2, 8, "\nyes,ab\n");
+        inputs.push_back({"keyword across the block edge, " + std::to_string(before), input});
+        input = filler;
+        input.replace(at - 1, 2, "\r\n");
+        inputs.push_back({"carriage return at the block edge, " + std::to_string(before), input});
+    }
+    TempDir dir;
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.first);
+        writeFile(dir.file("in.csv"), input.second);
+        EchoFilter everyLine;
+        KeywordFilter keyword;
+        const std::string expected = outcome(everyLine, dir.file("in.csv"), dir.file("every.txt"));
+        EXPECT_EQ(outcome(keyword, dir.file("in.csv"), dir.file("keyword.txt")), expected);
+    }
 }
 
 }  // namespace

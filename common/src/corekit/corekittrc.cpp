@@ -1,5 +1,6 @@
 #include "corekittrc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@ using Err = CKvToolException;
 namespace fmt = TraceFormat;
 
 namespace {
+
+// One read call moves at most this many bytes of a large text.
+const std::uint64_t kLargestRead = 1u << 30;
 
 void decodeTimestamp(const unsigned char* raw, TraceTimestamp* t) {
     t->year = fmt::get16(raw, fmt::YEAR);
@@ -58,7 +62,8 @@ bool leadingBytesEqual(const char (&field)[N], const char* expected) {
 
 }  // namespace
 
-CKvTraceReader::CKvTraceReader() : _text(nullptr), _offset(0), _size(-1), _live(false), _cut(false) {
+CKvTraceReader::CKvTraceReader()
+    : _text(nullptr), _largeText(nullptr), _offset(0), _size(-1), _live(false), _cut(false) {
     std::memset(&_header, 0, sizeof(_header));
     std::memset(&_record, 0, sizeof(_record));
 }
@@ -69,6 +74,8 @@ void CKvTraceReader::setLive(bool live) { _live = live; }
 
 void CKvTraceReader::initialize(const char* path, const char* component, const char* osName) {
     _cut = false;
+    _clearRecord();
+    _block.clear();
     try {
         _file.initialize(path);
         _file.open("r");
@@ -81,8 +88,8 @@ void CKvTraceReader::initialize(const char* path, const char* component, const c
 }
 
 void CKvTraceReader::_readHeader(const char* path, const char* component, const char* osName) {
-    unsigned char raw[fmt::FILE_HEADER_SIZE];
-    if (_read(raw, 1, sizeof(raw)) < sizeof(raw)) {
+    const char* raw = _take(fmt::FILE_HEADER_SIZE);
+    if (raw == nullptr) {
         // A live file this short was just created: its header is still to come.
         if (_live) {
             _cut = true;
@@ -91,7 +98,7 @@ void CKvTraceReader::_readHeader(const char* path, const char* component, const 
         throw Err(__FILE__, __LINE__, 0, Err::FILE_TYPE, path, nullptr);
     }
     _offset = fmt::FILE_HEADER_SIZE;
-    decodeFileHeader(raw, &_header);
+    decodeFileHeader(reinterpret_cast<const unsigned char*>(raw), &_header);
     bool valid = std::memcmp(_header.magic, fmt::MAGIC_TEXT, fmt::MAGIC.size) == 0 &&
                  leadingBytesEqual(_header.componentName, component) && leadingBytesEqual(_header.osName, osName);
     if (!valid) {
@@ -117,41 +124,72 @@ void CKvTraceReader::_clearRecord() {
 }
 
 bool CKvTraceReader::_readRecordHeader() {
-    unsigned char raw[fmt::RECORD_HEADER_SIZE];
-    if (_read(raw, 1, sizeof(raw)) < sizeof(raw)) {
+    const char* raw = _take(fmt::RECORD_HEADER_SIZE);
+    if (raw == nullptr) {
         return false;
     }
-    _offset += sizeof(raw);
-    decodeRecordHeader(raw, &_record);
+    _offset += fmt::RECORD_HEADER_SIZE;
+    decodeRecordHeader(reinterpret_cast<const unsigned char*>(raw), &_record);
     return _record.marker != 0;
 }
 
 // The text area is padded to a multiple of 4 and followed by the 4-byte
-// trailer, so the whole of it is read in 4-byte items with one call. False
-// when a live file ends inside them.
+// trailer; the text is ended in place, where the trailer begins. False when
+// a live file ends inside them.
 bool CKvTraceReader::_readText() {
-    static_assert(fmt::TEXT_ALIGNMENT == fmt::TRAILER_SIZE, "text area and trailer are read in items of one size");
-    const int itemSize = static_cast<int>(fmt::TRAILER_SIZE);
     const std::uint64_t padded = fmt::paddedTextSize(_record.textLength);
     const std::uint64_t length = padded + fmt::TRAILER_SIZE;
     if (!_isInFile(length)) {
         return _endAtCut(__LINE__);
     }
-    _text = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
-    if (_text == nullptr) {
-        throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
-    }
-    std::memset(_text, 0, static_cast<size_t>(length));
-    const int items = static_cast<int>(length / fmt::TRAILER_SIZE);
-    if (_read(_text, itemSize, items) < static_cast<unsigned int>(items)) {
+    char* area = length <= static_cast<std::uint64_t>(LARGE_TEXT) ? _take(static_cast<std::size_t>(length))
+                                                                  : _readLargeText(length);
+    if (area == nullptr) {
         return _endAtCut(__LINE__);
     }
     _offset += length;
-    if (std::memcmp(_text + padded, fmt::TRAILER_MARK, fmt::TRAILER_MARK_SIZE) != 0) {
+    if (std::memcmp(area + padded, fmt::TRAILER_MARK, fmt::TRAILER_MARK_SIZE) != 0) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_ETC);
     }
-    _text[padded] = '\0';
+    area[padded] = '\0';
+    _text = area;
     return true;
+}
+
+// A text area larger than a record in the block gets a buffer of its own:
+// what the block holds of it, and the rest read straight into the buffer.
+// Null when the file ends first.
+char* CKvTraceReader::_readLargeText(std::uint64_t length) {
+    _largeText = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
+    if (_largeText == nullptr) {
+        throw Err(__FILE__, __LINE__, errno, Err::SYS_MEMORY);
+    }
+    std::uint64_t have = std::min<std::uint64_t>(_block.size(), length);
+    std::memcpy(_largeText, _block.begin(), static_cast<std::size_t>(have));
+    _block.takeTo(_block.begin() + have);
+    while (have < length) {
+        const int chunk = static_cast<int>(std::min<std::uint64_t>(length - have, kLargestRead));
+        const unsigned int got = _read(_largeText + have, chunk);
+        have += got;
+        if (got < static_cast<unsigned int>(chunk)) {
+            return nullptr;
+        }
+    }
+    return _largeText;
+}
+
+// The next length bytes of the file, taken; null when the file ends first,
+// and then whatever was left is taken.
+char* CKvTraceReader::_take(std::size_t length) {
+    while (_block.size() < length) {
+        if (_fill() == 0) {
+            _block.takeTo(_block.end());
+            return nullptr;
+        }
+    }
+    char* bytes = _block.begin();
+    _block.takeTo(bytes + length);
+    return bytes;
 }
 
 // A damaged text length can claim up to 4 GiB; a claim that reaches past the
@@ -178,16 +216,29 @@ bool CKvTraceReader::_endAtCut(long line) {
     return false;
 }
 
-// A read failure of the file layer is raised again from the reader.
-unsigned int CKvTraceReader::_read(void* buffer, int size, int count) {
+// The block is made when the first bytes are read. A failure of the file
+// layer is raised again from the reader.
+std::size_t CKvTraceReader::_fill() {
     try {
-        return _file.read(buffer, size, count);
+        if (_block.capacity() == 0) {
+            _block.initialize(BLOCK_SIZE);
+        }
+        return _block.fill(_file);
+    } catch (CKvToolException& e) {
+        throw Err(__FILE__, __LINE__, e);
+    }
+}
+
+unsigned int CKvTraceReader::_read(char* buffer, int size) {
+    try {
+        return _file.read(buffer, 1, size);
     } catch (CKvToolException& e) {
         throw Err(__FILE__, __LINE__, e);
     }
 }
 
 void CKvTraceReader::_freeText() {
-    std::free(_text);
+    std::free(_largeText);
+    _largeText = nullptr;
     _text = nullptr;
 }

@@ -1,7 +1,8 @@
 #include "lnscanevt.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "corekitutil.h"
 
@@ -125,12 +126,21 @@ void CKvTraceEvent::cutPiece(char* text, Kind kind) {
     CKvStringUtil::substring(text, 0, CKvStringUtil::indexOf(text, form.end));
 }
 
+// Put together by hand, as "%s[%s]" would print it: printf takes longer than
+// all the rest of an event line.
 void CKvTraceEvent::formatEventText(char* buffer, std::size_t size, Kind kind, const char* piece) {
     if (size == 0) {
         return;
     }
     buffer[0] = '\0';
-    if (kind != DATA_NONE) {
-        std::snprintf(buffer, size, "%s[%s]", labelOf(eventOf(kind)), piece);
+    if (kind == DATA_NONE) {
+        return;
     }
+    std::size_t used = 0;
+    for (const char* part : {labelOf(eventOf(kind)), "[", piece, "]"}) {
+        const std::size_t length = std::min(std::strlen(part), size - 1 - used);
+        std::memcpy(buffer + used, part, length);
+        used += length;
+    }
+    buffer[used] = '\0';
 }

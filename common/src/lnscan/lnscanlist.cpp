@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CKvStringList::CKvStringList() : _head(nullptr), _end(nullptr), _count(0) {}
+CKvStringList::CKvStringList() : _head(nullptr), _end(nullptr), _count(0), _cursor(nullptr), _cursorIndex(0) {}
 
 CKvStringList::~CKvStringList() {
     while (_head != nullptr) {
@@ -58,20 +58,28 @@ bool CKvStringList::add(const char* text, int length) {
     return true;
 }
 
+// The walk starts from the element last asked for when it lies before the
+// one asked for now, so that asking for every string in order walks the
+// chain once instead of once per string.
 char* CKvStringList::get(int index) const {
     if (index < 0 || static_cast<std::uint32_t>(index) >= _count) {
         return nullptr;
     }
-    _LIST* element = _head;
-    for (int i = 0; i < index; ++i) {
-        element = element->next;
+    if (_cursor == nullptr || index < _cursorIndex) {
+        _cursor = _head;
+        _cursorIndex = 0;
     }
-    return element->data;
+    for (; _cursorIndex < index; ++_cursorIndex) {
+        _cursor = _cursor->next;
+    }
+    return _cursor->data;
 }
 
 void CKvStringList::clear() {
     _end = _head;
     _count = 0;
+    _cursor = nullptr;
+    _cursorIndex = 0;
 }
 
 // Empty pieces are kept, so a text with k separators always gives k + 1
