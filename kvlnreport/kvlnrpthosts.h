@@ -35,8 +35,7 @@ public:
     // zone, when given, is the one that resolved the times; period, when
     // given, the part of the history to report, which must meet the window
     // (PeriodError otherwise).
-    FileHosts(const std::string& path, Window window, const Zone* zone = nullptr,
-              const ReportPeriod* period = nullptr);
+    FileHosts(const std::string& path, Window window, const Zone* zone = nullptr, const ReportPeriod* period = nullptr);
 
     // An event line and the piece it names. False, and nothing counted, when
     // the piece names a host beyond kMaxHosts.

@@ -304,8 +304,8 @@ std::string hostSection(const HostFigures& host, std::size_t index, const std::o
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) + rowsTable("figures", figureRows(host, target)) +
-            "</div>\n" + outageTable(host);
+    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) +
+            rowsTable("figures", figureRows(host, target)) + "</div>\n" + outageTable(host);
     return html + "</section>\n";
 }
 

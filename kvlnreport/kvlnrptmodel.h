@@ -87,7 +87,6 @@ struct HostFigures {
     std::string form;   // "MSG" or "CSV"; empty when the file holds no record line
     std::string piece;  // the host as its latest event names it, e.g. "web01(192.0.2.10)"
     Moment from, to;    // the window as the header gives it, or its part in the report's period
-    Millis historyFrom = 0, historyTo = 0;  // the window as the header gives it, as written
     Millis span = 0;    // the running clock's length, the window's unless the clock stepped
     Millis unknown = 0, up = 0, down = 0;
     Periods outages;
@@ -99,6 +98,9 @@ struct HostFigures {
     std::vector<Stretch> stretches;
     std::string zone;  // the zone's name; empty when times are taken as written
     DayRow days;
+    // The window as the header gives it, as written: from and to are its
+    // part in the report's period.
+    Millis historyFrom = 0, historyTo = 0;
 
     // The middle of a bin on the running clock.
     Millis binMiddle(std::size_t bin) const { return static_cast<Millis>(bin) * binWidth + binWidth / 2; }

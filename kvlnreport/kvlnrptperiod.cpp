@@ -40,8 +40,8 @@ PeriodEdge edgeOf(const char* option, Millis written, const Zone* zone, bool lat
     const std::optional<LocalTime> time = zone->resolve(written);
     if (!time) {
         const std::pair<Millis, Millis> skip = zone->skipAround(written);
-        throw PeriodError(std::string(option) + ": time " + formatDateTime(written) + " does not exist in " + zone->name() +
-                          ": its clocks skip from " + formatDateTime(skip.first).substr(11, 8) + " to " +
+        throw PeriodError(std::string(option) + ": time " + formatDateTime(written) + " does not exist in " +
+                          zone->name() + ": its clocks skip from " + formatDateTime(skip.first).substr(11, 8) + " to " +
                           formatDateTime(skip.second).substr(11, 8));
     }
     return {written, later ? time->later : time->earlier};

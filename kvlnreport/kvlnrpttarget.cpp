@@ -45,9 +45,11 @@ std::string targetText(const Target& target) {
 std::string budgetText(const HostFigures& host, const Target& target) {
     const std::optional<Budget> budget = budgetOf(host, target);
     if (!budget) {
-        return targetText(target) + " not judged: the host's status was never observed, so it neither met nor missed it";
+        return targetText(target) +
+               " not judged: the host's status was never observed, so it neither met nor missed it";
     }
-    const std::string use = "down " + formatDuration(budget->used) + " of " + formatDuration(budget->allowed) + " allowed";
+    const std::string use =
+        "down " + formatDuration(budget->used) + " of " + formatDuration(budget->allowed) + " allowed";
     if (!budget->met()) {
         return targetText(target) + " missed: " + use + ", exceeded by " + formatDuration(budget->exceeded());
     }
@@ -76,8 +78,8 @@ bool anyMissed(const Fleet& fleet) { return fleet.target && tallyOf(fleet.hosts,
 
 std::string tallyText(const std::vector<HostFigures>& hosts, const Target& target) {
     const TargetTally tally = tallyOf(hosts, target);
-    std::string text = targetText(target) + ": " + hostsText(tally.missed) + " missed it, " +
-                       std::to_string(tally.met) + " met it";
+    std::string text =
+        targetText(target) + ": " + hostsText(tally.missed) + " missed it, " + std::to_string(tally.met) + " met it";
     if (tally.unobserved > 0) {
         text += ", " + std::to_string(tally.unobserved) + " not judged (status never observed)";
     }

@@ -167,9 +167,9 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
                                                                : "")},
     };
     if (host.historyFrom != host.from.wall || host.historyTo != host.to.wall) {
-        rows.insert(rows.begin() + 1, {"history", formatDateTime(host.historyFrom) + " to " +
-                                                      formatDateTime(host.historyTo) +
-                                                      " (the window is its part in the period)"});
+        rows.insert(rows.begin() + 1,
+                    {"history", formatDateTime(host.historyFrom) + " to " + formatDateTime(host.historyTo) +
+                                    " (the window is its part in the period)"});
     }
     if (target) {
         rows.emplace_back("target", budgetText(host, *target));

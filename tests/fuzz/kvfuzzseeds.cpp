@@ -186,8 +186,8 @@ const char kSteppedOutOfPeriod[] =
 
 std::string reportInput(unsigned char control, const std::string& first, const std::string& second,
                         const std::vector<std::string>& period = {}) {
-    return withControl(control,
-                       kvfuzz::join({first, kvfuzz::join(period, kvfuzz::kArgumentSeparator), second}, kPieceSeparator));
+    return withControl(
+        control, kvfuzz::join({first, kvfuzz::join(period, kvfuzz::kArgumentSeparator), second}, kPieceSeparator));
 }
 
 std::vector<Seed> reportSeeds() {

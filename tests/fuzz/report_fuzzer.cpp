@@ -44,7 +44,8 @@ struct Asked {
 
 void checkPeriods(const nlohmann::json& periods, std::int64_t span, bool hasPeriod) {
     for (const auto& period : periods) {
-        if (period.at("duration_ms").get<std::int64_t>() < 0 || period.at("start").at("at_ms").get<std::int64_t>() < 0 ||
+        if (period.at("duration_ms").get<std::int64_t>() < 0 ||
+            period.at("start").at("at_ms").get<std::int64_t>() < 0 ||
             period.at("end").at("at_ms").get<std::int64_t>() > span) {
             fail(kTarget, "a period of negative duration or beyond the span");
         }
@@ -180,8 +181,8 @@ void checkSuccess(const kvtest::TempDir& dir, const Asked& asked, const std::vec
 
 void checkFailure(const kvtest::TempDir& dir, const std::string& err, std::size_t inputs, bool usage) {
     const std::size_t firstLine = err.find('\n');
-    if (err.rfind("kvlnreport: ", 0) != 0 || (usage ? err.find("\nusage: kvlnreport ") != firstLine
-                                                    : firstLine != err.size() - 1)) {
+    if (err.rfind("kvlnreport: ", 0) != 0 ||
+        (usage ? err.find("\nusage: kvlnreport ") != firstLine : firstLine != err.size() - 1)) {
         fail(kTarget, "a failure without its one-line message: " + err);
     }
     if (kvtest::listDir(dir.path()).size() != inputs) {

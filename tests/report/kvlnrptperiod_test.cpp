@@ -52,13 +52,21 @@ TEST(ReportPeriodTest, LengthsAreAWholeNumberAndAUnit) {
         const char* text;
         Millis length;  // 0: refused
     } cases[] = {
-        {"90m", 90 * kMinute}, {"24h", 24 * kHour}, {"7d", 7 * 24 * kHour},
-        {"30s", 30000},        {"999999999d", Millis(999999999) * 24 * kHour},
-        {"0h", 0},             {"1000000000d", 0},
-        {"h", 0},              {"24", 0},
-        {"1.5h", 0},           {"-1h", 0},
-        {"24H", 0},            {"1w", 0},
-        {" 24h", 0},           {"", 0},
+        {"90m", 90 * kMinute},
+        {"24h", 24 * kHour},
+        {"7d", 7 * 24 * kHour},
+        {"30s", 30000},
+        {"999999999d", Millis(999999999) * 24 * kHour},
+        {"0h", 0},
+        {"1000000000d", 0},
+        {"h", 0},
+        {"24", 0},
+        {"1.5h", 0},
+        {"-1h", 0},
+        {"24H", 0},
+        {"1w", 0},
+        {" 24h", 0},
+        {"", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kvreport::parsePeriodLength(c.text).value_or(0), c.length) << c.text;
@@ -165,12 +173,14 @@ TEST(ReportTargetTest, ATargetIsAPercentageAbove0UpTo100WithFourDecimalsAtMost) 
         const char* text;
         const char* shown;  // nullptr: refused
     } cases[] = {
-        {"99.9", "99.9 %"},     {"99.95", "99.95 %"}, {"99.9999", "99.9999 %"}, {"100", "100 %"},
-        {"100.0000", "100 %"},  {"0.0001", "0.0001 %"}, {"050", "50 %"},       {"99.90", "99.9 %"},
-        {"0", nullptr},         {"0.0000", nullptr},  {"100.0001", nullptr},    {"101", nullptr},
-        {"99.99999", nullptr},  {"99.", nullptr},     {".9", nullptr},          {"-99", nullptr},
-        {"+99", nullptr},       {"99,9", nullptr},    {"1e2", nullptr},         {"99.9 ", nullptr},
-        {"99.9%", nullptr},     {"0100", nullptr},    {"", nullptr},            {"nan", nullptr},
+        {"99.9", "99.9 %"},    {"99.95", "99.95 %"},  {"99.9999", "99.9999 %"},
+        {"100", "100 %"},      {"100.0000", "100 %"}, {"0.0001", "0.0001 %"},
+        {"050", "50 %"},       {"99.90", "99.9 %"},   {"0", nullptr},
+        {"0.0000", nullptr},   {"100.0001", nullptr}, {"101", nullptr},
+        {"99.99999", nullptr}, {"99.", nullptr},      {".9", nullptr},
+        {"-99", nullptr},      {"+99", nullptr},      {"99,9", nullptr},
+        {"1e2", nullptr},      {"99.9 ", nullptr},    {"99.9%", nullptr},
+        {"0100", nullptr},     {"", nullptr},         {"nan", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<kvreport::Target> target = kvreport::parseTarget(c.text);

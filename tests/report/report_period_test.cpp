@@ -56,8 +56,8 @@ web01.txt: web01(192.0.2.10), MSG form
 // the one open at its end is cut there, ongoing; the JSON and the CSV say so.
 TEST_F(ReportCommandTest, APeriodReportsItsPartOfTheHistory) {
     put("web01.txt", kHistory);
-    const kvtest::RunResult result = report({"--from", "2026/12/01 02:00", "--to=2026/12/01 03:00:00", "--json",
-                                             "r.json", "--csv", "r.csv", "web01.txt"});
+    const kvtest::RunResult result = report(
+        {"--from", "2026/12/01 02:00", "--to=2026/12/01 03:00:00", "--json", "r.json", "--csv", "r.csv", "web01.txt"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, kPeriodSummary);
     EXPECT_EQ(read("r.csv"),
@@ -168,7 +168,8 @@ TEST_F(ReportCommandTest, BadPeriodsAndTargetsAreUsageErrors) {
         {{"--to", "2026/02/30 00:00"},
          "--to: '2026/02/30 00:00' is no time \"YYYY/MM/DD hh:mm\" (seconds and milliseconds optional: "
          "\"YYYY/MM/DD hh:mm:ss:mmm\")"},
-        {{"--last", "1w"}, "--last: '1w' is no length such as 90m, 24h or 7d (a whole number above 0 and s, m, h or d)"},
+        {{"--last", "1w"},
+         "--last: '1w' is no length such as 90m, 24h or 7d (a whole number above 0 and s, m, h or d)"},
         {{"--target", "100.5"},
          "--target: '100.5' is no percentage above 0 and at most 100 with at most 4 decimals, such as 99.9"},
         {{"--target", "99.9", "--target", "99"}, "--target given twice"},
@@ -218,7 +219,9 @@ TEST_F(ReportCommandTest, TargetsAreJudgedAndAMissGivesExitStatus3) {
           "  1  missed.txt  down 00:00:37.000  availability 98.97 %   1 outage      target missed by 00:00:01.000",
           "  3  silent.txt  down 00:00:00.000  availability unknown   0 outages     target not judged",
           "  target           99 % missed: down 00:00:37.000 of 00:00:36.000 allowed, exceeded by 00:00:01.000"}},
-        {{"silent.txt"}, 0, {"target           99 %: 0 hosts missed it, 0 met it, 1 not judged (status never observed)"}},
+        {{"silent.txt"},
+         0,
+         {"target           99 %: 0 hosts missed it, 0 met it, 1 not judged (status never observed)"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments{"--target", "99", "--json", "r.json", "--html", "r.html"};
