@@ -54,9 +54,9 @@ TEST(ReportPeriodTest, LengthsAreAWholeNumberAndAUnit) {
     } cases[] = {
         {"90m", 90 * kMinute},
         {"24h", 24 * kHour},
-        {"7d", 7 * 24 * kHour},
+        {"7d", 7 * kvreport::kDay},
         {"30s", 30000},
-        {"999999999d", Millis(999999999) * 24 * kHour},
+        {"999999999d", Millis(999999999) * kvreport::kDay},
         {"0h", 0},
         {"1000000000d", 0},
         {"h", 0},
