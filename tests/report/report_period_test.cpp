@@ -74,12 +74,14 @@ TEST_F(ReportCommandTest, APeriodReportsItsPartOfTheHistory) {
     EXPECT_EQ(host.at("records"), 4);
 }
 
-// --last ends where the histories end, the latest of them; with --tz the
-// times of the period are the zone's.
+// --last ends where the histories end, the latest of them, and an open end
+// is where they end (a window that runs backwards by its later end); with
+// --tz the times of the period are the zone's.
 TEST_F(ReportCommandTest, LastEndsWhereTheLatestHistoryEnds) {
     put("web01.txt", kHistory);
     put("early.txt", reportHeader("2026/12/01 00:00:00:000", "2026/12/01 08:30:00:000") +
                          eventLines({{"00:10:00:000", "UP            "}}));
+    put("back.txt", reportHeader("2026/12/01 08:30:00:000", "2026/12/01 08:10:00:000"));
     put("fall.txt", reportHeader("2026/10/25 01:00:00:000", "2026/10/25 04:00:00:000") +
                         "2026/10/25 01:00:00:000,UP            [web01(192.0.2.10)],\n"
                         "2026/10/25 02:30:00:000,DOWN          [web01(192.0.2.10)],\n"
@@ -101,6 +103,10 @@ TEST_F(ReportCommandTest, LastEndsWhereTheLatestHistoryEnds) {
          R"({"from": "2026/12/01 08:15:00:000", "to": "2026/12/01 09:00:00:000", "duration_ms": 2700000,
              "last": null, "zone": null})",
          "08:15-08:30 0 08:15-09:00 0"},
+        {{"--from", "2026/12/01 08:00", "back.txt"},
+         R"({"from": "2026/12/01 08:00:00:000", "to": "2026/12/01 08:30:00:000", "duration_ms": 1800000,
+             "last": null, "zone": null})",
+         "08:30-08:10 0"},
         {{"--tz", "Europe/Berlin", "--from", "2026/10/25 02:00", "--to", "2026/10/25 02:20", "fall.txt"},
          R"({"from": "2026/10/25 02:00:00:000", "to": "2026/10/25 02:20:00:000", "duration_ms": 4800000,
              "last": null, "zone": "Europe/Berlin"})",
