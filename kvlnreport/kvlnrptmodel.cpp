@@ -11,14 +11,13 @@ namespace {
 
 constexpr Millis kClockLimit = Millis(1) << 62;
 
-// Where the figures' window begins and ends: the window's own ends, or the
-// period's where they lie inside it.
-PeriodEdge coveredStart(const LocalTime& from, const PeriodEdge& periodFrom) {
-    return from.earlier >= periodFrom.instant ? PeriodEdge{from.written, from.earlier} : periodFrom;
-}
-
-PeriodEdge coveredEnd(const LocalTime& to, const PeriodEdge& periodTo) {
-    return to.later <= periodTo.instant ? PeriodEdge{to.written, to.later} : periodTo;
+// An end of the window, or the period's end nearest to it when it lies
+// outside the period: the figures' window lies within the period, also for
+// a window that runs backwards past it.
+PeriodEdge within(Millis written, Millis instant, const PeriodEdge& periodFrom, const PeriodEdge& periodTo) {
+    return instant < periodFrom.instant ? periodFrom
+           : instant > periodTo.instant ? periodTo
+                                        : PeriodEdge{written, instant};
 }
 
 }  // namespace
@@ -69,8 +68,10 @@ HostModel::HostModel(std::string name, LocalTime from, LocalTime to, const Zone*
       written_(from.written),
       inside_(from.earlier >= periodFrom_.instant && from.earlier <= periodTo_.instant),
       entered_(inside_),
-      days_(coveredStart(from, periodFrom_).written, coveredEnd(to, periodTo_).written) {
-    const PeriodEdge start = coveredStart(from, periodFrom_), end = coveredEnd(to, periodTo_);
+      days_(within(from.written, from.earlier, periodFrom_, periodTo_).written,
+            within(to.written, to.later, periodFrom_, periodTo_).written) {
+    const PeriodEdge start = within(from.written, from.earlier, periodFrom_, periodTo_);
+    const PeriodEdge end = within(to.written, to.later, periodFrom_, periodTo_);
     figures_.name = std::move(name);
     figures_.file = figures_.name;
     figures_.from = {start.written, 0, start.instant};
