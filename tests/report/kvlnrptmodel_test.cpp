@@ -608,6 +608,15 @@ TEST(ReportModelTest, APeriodCountsItsOwnPartOfTheHistory) {
            {"2026/12/01 08:30:00:000", D}},
           "00:00:00.000/00:20:00.000/00:10:00.000 66.66 % outages [08:30:00:000-08:40:00:000 ongoing] mttr - polls 2 "
           "gap 00:15:00.000 link 0 00:00:00.000 ar 0 steps 1 window 08:20:00:000-08:40:00:000 00:30:00.000"}},
+        {"",
+         from,
+         to,
+         {"a window that runs backwards past the period keeps its window within it",
+          "2026/12/01 09:00:00:000",
+          "2026/12/01 08:00:00:000",
+          {},
+          "00:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 00:00:00.000 link 0 "
+          "00:00:00.000 ar 0 steps 0 window 08:40:00:000-08:40:00:000 00:00:00.000"}},
         {"Europe/Berlin",
          "2026/10/25 02:00:00:000",
          "2026/10/25 02:20:00:000",
