@@ -11,6 +11,7 @@
 #include "kvlnrptfile.h"
 #include "kvlnrptfleet.h"
 #include "kvlnrpthtml.h"
+#include "kvlnrptincidents.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
@@ -135,6 +136,7 @@ int report(const CommandLine& line, const Zone* zone, std::optional<ReportPeriod
         }
         Fleet fleet;
         fleet.hosts = std::move(inputs.hosts);
+        fleet.incidents = findIncidents(fleet.hosts);
         fleet.target = line.target;
         if (period) {
             fleet.period = settledPeriod(*period, fleet.hosts);

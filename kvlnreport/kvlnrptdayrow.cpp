@@ -4,14 +4,14 @@
 
 namespace kvreport {
 
-namespace {
-
 const char kDayLegend[] =
     "<p class=\"legend\">days:<span class=\"swatch day-full\"></span>100 %"
     "<span class=\"swatch day-high\"></span>99 % to 100 %"
     "<span class=\"swatch day-mid\"></span>90 % to 99 %"
     "<span class=\"swatch day-low\"></span>under 90 %"
     "<span class=\"swatch day-unknown\"></span>status unknown all day</p>\n";
+
+namespace {
 
 std::string dateOf(Millis dayStart) { return formatDateTime(dayStart).substr(0, 10); }
 

@@ -18,6 +18,9 @@ const char* dayClass(const DayFigures& day);
 // "2026/12/01: availability 99.52 %, down 00:06:54.000, 3 outages began"
 std::string dayTitle(Millis dayStart, const DayFigures& day);
 
+// What the colours of the days stand for.
+extern const char kDayLegend[];
+
 // The row and its legend; a note instead when the window touches more days
 // than a row holds; nothing for a window shorter than two days.
 std::string dayRow(const HostFigures& host);

@@ -40,20 +40,20 @@ struct OutageRef {
 
 // Outages of different hosts that overlap in time, taken together: when A's
 // overlaps B's and B's overlaps C's, the three are one incident. Times compare
-// as instants (Moment::instant).
+// as instants (Moment::instant); kvlnrptincidents finds them.
 struct Incident {
     std::vector<std::size_t> hosts;  // indexes into Fleet::hosts, each once, in the order they went down
-    std::size_t outages = 0;         // a host may be down more than once in one incident
+    std::vector<OutageRef> outages;  // in the order they began; a host may be down more than once in one
     OutageRef first;                 // the outage that began first
     OutageRef last;                  // the outage that ended last
-    OutageRef longest;
+    OutageRef longest;               // by duration, the earliest of equals
 };
 
 struct Fleet {
     // In the order of the inputs, and within an input in the order in which
     // its hosts first appear.
     std::vector<HostFigures> hosts;
-    // Worst first: by the number of hosts.
+    // Worst first: by the number of hosts, then the longer, then the earlier.
     std::vector<Incident> incidents;
     std::optional<Target> target;
     // The period the figures cover, its open ends where the histories begin

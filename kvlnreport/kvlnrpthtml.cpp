@@ -1,10 +1,13 @@
 #include "kvlnrpthtml.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 
-#include "kvlnrptaxis.h"
+#include "kvlnrptaxissvg.h"
 #include "kvlnrptdayrow.h"
+#include "kvlnrptfleettables.h"
+#include "kvlnrptgrid.h"
+#include "kvlnrptlanes.h"
 #include "kvlnrptlisted.h"
 #include "kvlnrptruns.h"
 #include "kvlnrpttext.h"
@@ -41,6 +44,7 @@ table { border-collapse: collapse; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.6em; text-align: left; vertical-align: top; }
 th { background: #eee; }
 td.number { text-align: right; }
+svg.patterns { position: absolute; }
 svg.timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
 svg .lane-name { font-size: 11px; fill: #333; }
 svg .shape-label { font-size: 10px; font-weight: bold; }
@@ -52,7 +56,7 @@ svg .unknown-label { fill: #222; paint-order: stroke; stroke: #ffffff; stroke-wi
 svg .link-up { fill: #dfe8f2; }
 svg .link-down { fill: #2c4f8a; }
 svg .link-down-label { fill: #ffffff; }
-svg .poll { stroke: #444; stroke-width: 1; }
+svg .poll { fill: #555; }
 svg .auto-recovery { fill: #c97a00; }
 svg .axis line { stroke: #666; stroke-width: 0.6; }
 svg .axis text { font-size: 10px; fill: #333; text-anchor: middle; }
@@ -60,6 +64,34 @@ svg .axis .clock-step line, svg .axis .unmarked-steps line { stroke: #9a4a00; st
 svg .axis .zone-change line { stroke: #4a4a9a; stroke-width: 0.8; stroke-dasharray: 3 2; }
 svg .axis .clock-step text, svg .axis .unmarked-steps text { fill: #9a4a00; }
 svg .axis .zone-change text { fill: #4a4a9a; }
+svg.fleet-timeline { width: 100%; height: auto; display: block; max-width: 1100px; }
+div.lanes { margin: 0 0 0.6em; break-inside: avoid; page-break-inside: avoid; }
+/* What lies outside the window is neither laid out nor painted until it is
+   scrolled to (printing lays out all of it): a page of a thousand hosts opens
+   as quickly as a short one. */
+div.lanes { content-visibility: auto; contain-intrinsic-size: auto 560px; }
+section.days, section.ranking { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+section.host > details { content-visibility: auto; contain-intrinsic-size: auto 2.6em; }
+svg.fleet-timeline .lane-name { font-size: 9px; text-anchor: end; }
+svg.fleet-timeline a .lane-name { fill: #1a4d8f; }
+svg .incident-band { fill: #f0a81c; }
+svg .incident-number { font-size: 9px; font-weight: bold; text-anchor: middle; fill: #1a1a1a; }
+svg .folded-label { font-size: 9px; text-anchor: middle; fill: #1a1a1a; paint-order: stroke; stroke: #ffffff; stroke-width: 2.5px; }
+.swatch.incident { background: #f0a81c; }
+table.day-grid { border-collapse: separate; border-spacing: 1px; font-size: 0.75em; }
+table.day-grid td { width: 0.9em; height: 0.9em; padding: 0; border: none; }
+table.day-grid th { padding: 0 0.4em; border: none; background: none; font-weight: normal; white-space: nowrap; text-align: left; }
+table.day-grid th.month { color: #555; position: relative; height: 1.2em; }
+table.day-grid th.month span { position: absolute; left: 0.4em; top: 0; }
+.day-none { background: #ffffff; }
+td.met { color: #1f6b30; }
+td.missed { color: #a01010; font-weight: bold; }
+td.incident-hosts { font-size: 0.9em; }
+table.incidents td { white-space: nowrap; }
+table.incidents td.incident-hosts, table.incidents td.longest { white-space: normal; }
+details > summary { cursor: pointer; margin: 0.8em 0 0.3em; }
+details > summary h2 { display: inline; margin: 0; }
+.brief { color: #555; margin-left: 1em; }
 .legend { font-size: 0.9em; color: #333; margin: 0.2em 0 0.8em; }
 .swatch { display: inline-block; width: 2.2em; height: 0.9em; vertical-align: middle; border: 1px solid #666; margin: 0 0.3em 0 1em; }
 .swatch.up { background: #3d8f4f; }
@@ -86,39 +118,17 @@ tr { break-inside: avoid; page-break-inside: avoid; }
 }
 )css";
 
-// Down is hatched and unknown dotted, so that the two tell apart from up
-// without colour, and the wider shapes carry a text label as well.
-const char kPatterns[] = R"svg(<defs>
-<pattern id="pattern-down" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
-<rect width="6" height="6" fill="#c62828"/><rect width="2" height="6" fill="#ffffff"/></pattern>
-<pattern id="pattern-unknown" width="5" height="5" patternUnits="userSpaceOnUse">
-<rect width="5" height="5" fill="#d9d9d9"/><circle cx="2.5" cy="2.5" r="1" fill="#666"/></pattern>
-</defs>
-)svg";
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f", value);
-    return text;
-}
-
-// Places and widths of the lanes' shapes: fine enough that the widths of
-// hundreds of narrow shapes still add up to their share of the lane.
-std::string fine(double value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.3f", value);
-    return text;
-}
-
 class Timeline {
 public:
     explicit Timeline(const HostFigures& host)
         : host_(host), span_(std::max<Millis>(host.span, 1)), scale_{kLaneLeft, kLaneWidth, host.span} {}
 
-    std::string draw() const {
+    // withPatterns: the drawing holds the patterns it fills with; else the
+    // page holds them once.
+    std::string draw(bool withPatterns) const {
         std::string svg = "<svg class=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
-                          number(kWidth) + " " + number(kHeight) + "\" role=\"img\" aria-label=\"" +
-                          escapeHtml("timeline of " + host_.name) + "\">\n" + kPatterns;
+                          svgNumber(kWidth) + " " + svgNumber(kHeight) + "\" role=\"img\" aria-label=\"" +
+                          escapeHtml("timeline of " + host_.name) + "\">\n" + (withPatterns ? kSvgPatterns : "");
         svg += statusLane() + linkLane() + pollLane() + axis();
         return svg + "</svg>\n";
     }
@@ -127,8 +137,8 @@ private:
     double x(Millis at) const { return scale_.x(at); }
 
     static std::string laneName(const Lane& lane) {
-        return "<text class=\"lane-name\" x=\"0\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + lane.name +
-               "</text>\n";
+        return "<text class=\"lane-name\" x=\"0\" y=\"" + svgNumber(lane.top + lane.height / 2 + 4) + "\">" +
+               lane.name + "</text>\n";
     }
 
     // A shape from one time to another, as wide as the time it stands for,
@@ -137,28 +147,14 @@ private:
                       const char* label = nullptr) const {
         const double left = x(from), width = x(to) - left;
         std::string text = "<g class=\"" + std::string(cssClass) + "-shape\"><rect class=\"" + cssClass + "\" x=\"" +
-                           fine(left) + "\" y=\"" + number(lane.top) + "\" width=\"" + fine(width) + "\" height=\"" +
-                           number(lane.height) + "\"><title>" + escapeHtml(tooltip) + "</title></rect>";
+                           svgFine(left) + "\" y=\"" + svgNumber(lane.top) + "\" width=\"" + svgFine(width) +
+                           "\" height=\"" + svgNumber(lane.height) + "\"><title>" + escapeHtml(tooltip) +
+                           "</title></rect>";
         if (label != nullptr && width >= kLabelMinWidth) {
-            text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + number(left + 3) +
-                    "\" y=\"" + number(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
+            text += "<text class=\"shape-label " + std::string(cssClass) + "-label\" x=\"" + svgNumber(left + 3) +
+                    "\" y=\"" + svgNumber(lane.top + lane.height / 2 + 4) + "\">" + label + "</text>";
         }
         return text + "</g>\n";
-    }
-
-    // What a shape of periods stands for, numbering them from 1; what is
-    // "outage" or "link down", many its plural.
-    static std::string runTooltip(const Periods& periods, const Run& run, const char* what, const char* many) {
-        const Period& first = periods[run.first];
-        const Period& last = periods[run.first + run.count - 1];
-        const char* ongoing = !last.ongoing ? "" : run.count == 1 ? " (ongoing)" : " (the last ongoing)";
-        if (run.count == 1) {
-            return std::string(what) + " " + std::to_string(run.first + 1) + ": " + first.start.text() + " to " +
-                   first.end.text() + ongoing + ", " + formatDuration(run.total);
-        }
-        return std::string(many) + " " + std::to_string(run.first + 1) + " to " +
-               std::to_string(run.first + run.count) + ": " + std::to_string(run.count) + " " + many + " from " +
-               first.start.text() + " to " + last.end.text() + ongoing + ", " + formatDuration(run.total) + " in all";
     }
 
     // One shape per run of periods (kvlnrptruns.h).
@@ -166,7 +162,7 @@ private:
                              const char* many, const char* label) const {
         std::string svg;
         for (const Run& run : drawnRuns(periods, static_cast<double>(span_) / kLaneWidth)) {
-            svg += shape(cssClass, lane, run.start, run.start + run.total, runTooltip(periods, run, what, many), label);
+            svg += shape(cssClass, lane, run.start, run.start + run.total, runText(periods, run, what, many), label);
         }
         return svg;
     }
@@ -186,89 +182,67 @@ private:
 
     std::string linkLane() const {
         std::string svg = "<g class=\"lane link-lane\">\n" + laneName(kLinkLane);
-        svg += "<rect class=\"link-up\" x=\"" + number(kLaneLeft) + "\" y=\"" + number(kLinkLane.top) + "\" width=\"" +
-               number(kLaneWidth) + "\" height=\"" + number(kLinkLane.height) + "\"/>\n";
+        svg += "<rect class=\"link-up\" x=\"" + svgNumber(kLaneLeft) + "\" y=\"" + svgNumber(kLinkLane.top) +
+               "\" width=\"" + svgNumber(kLaneWidth) + "\" height=\"" + svgNumber(kLinkLane.height) + "\"/>\n";
         return svg +
                periodShapes("link-down", kLinkLane, host_.linkDowns, "link down", "link-down periods", "link down") +
                "</g>\n";
     }
 
-    // Polls and automatic recoveries as they fell into the running clock's bins.
+    // Polls as they fell into the running clock's bins: a mark over each
+    // run of bins that hold polls, so that a host polled all along gets one
+    // bar broken where polls were missing, not a line per bin. Automatic
+    // recoveries are a dot per bin.
     std::string pollLane() const {
         std::string svg = "<g class=\"lane poll-lane\">\n" + laneName(kPollLane);
-        for (std::size_t bin = 0; bin < kBins; ++bin) {
-            const double left = x(host_.binMiddle(bin));
-            if (host_.pollBins[bin] > 0) {
-                svg += "<line class=\"poll\" x1=\"" + number(left) + "\" x2=\"" + number(left) + "\" y1=\"" +
-                       number(kPollLane.top) + "\" y2=\"" + number(kPollLane.top + kPollLane.height) + "\"><title>" +
-                       std::to_string(host_.pollBins[bin]) + " poll(s)</title></line>\n";
+        for (std::size_t bin = 0; bin < kBins;) {
+            std::size_t end = bin;
+            std::uint64_t polls = 0;
+            for (; end < kBins && host_.pollBins[end] > 0; ++end) {
+                polls += host_.pollBins[end];
             }
+            if (end > bin) {
+                svg += pollMark(bin, end, polls);
+            }
+            bin = std::max(end, bin + 1);
+        }
+        for (std::size_t bin = 0; bin < kBins; ++bin) {
             if (host_.autoRecoveryBins[bin] > 0) {
-                svg += "<circle class=\"auto-recovery\" cx=\"" + number(left) + "\" cy=\"" +
-                       number(kPollLane.top + kPollLane.height / 2) + "\" r=\"3\"><title>" +
+                svg += "<circle class=\"auto-recovery\" cx=\"" + svgNumber(x(host_.binMiddle(bin))) + "\" cy=\"" +
+                       svgNumber(kPollLane.top + kPollLane.height / 2) + "\" r=\"3\"><title>" +
                        std::to_string(host_.autoRecoveryBins[bin]) + " auto recovery(ies)</title></circle>\n";
             }
         }
         return svg + "</g>\n";
     }
 
-    // The axis line, a tick and label per round time as written, and at
-    // each clock step or change of zone a thin line across the lanes with
-    // the times before and after it.
-    std::string axis() const {
-        std::string svg = "<g class=\"axis\">\n<line x1=\"" + number(kLaneLeft) + "\" x2=\"" +
-                          number(kLaneLeft + kLaneWidth) + "\" y1=\"" + number(kAxisTop) + "\" y2=\"" +
-                          number(kAxisTop) + "\"/>\n";
-        for (const AxisMark& mark : axisMarks(host_.stretches, scale_, kWidth)) {
-            svg += mark.kind == AxisMark::TICK ? tick(mark) : stretchStart(mark);
-        }
-        return svg + "</g>\n";
+    // The bins first..end, at least a line wide.
+    std::string pollMark(std::size_t first, std::size_t end, std::uint64_t polls) const {
+        const double left = x(static_cast<Millis>(first) * host_.binWidth);
+        const double right = std::max(x(static_cast<Millis>(end) * host_.binWidth), left + 1);
+        return "<rect class=\"poll\" x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(kPollLane.top) + "\" width=\"" +
+               svgNumber(right - left) + "\" height=\"" + svgNumber(kPollLane.height) + "\"><title>" +
+               std::to_string(polls) + (polls == 1 ? " poll" : " polls") + "</title></rect>\n";
     }
 
-    static std::string axisLine(double at, double top, double bottom) {
-        return "<line x1=\"" + number(at) + "\" x2=\"" + number(at) + "\" y1=\"" + number(top) + "\" y2=\"" +
-               number(bottom) + "\"/>";
-    }
-
-    static std::string axisLabel(const AxisMark& mark) {
-        return mark.label.empty() ? ""
-                                  : "<text x=\"" + number(mark.labelX) + "\" y=\"" + number(kAxisTop + 17) + "\">" +
-                                        escapeHtml(mark.label) + "</text>";
-    }
-
-    static std::string tick(const AxisMark& mark) {
-        return axisLine(mark.x, kAxisTop, kAxisTop + 5) + axisLabel(mark) + "\n";
-    }
-
-    static std::string stretchStart(const AxisMark& mark) {
-        const char* cssClass = mark.kind == AxisMark::CLOCK_STEP    ? "clock-step"
-                               : mark.kind == AxisMark::ZONE_CHANGE ? "zone-change"
-                                                                    : "unmarked-steps";
-        return "<g class=\"" + std::string(cssClass) + "\"><title>" + escapeHtml(mark.title) + "</title>" +
-               axisLine(mark.x, kStatusLane.top, kAxisTop + 7) + axisLabel(mark) + "</g>\n";
-    }
+    std::string axis() const { return axisSvg(host_.stretches, scale_, kWidth, kStatusLane.top, kAxisTop); }
 
     const HostFigures& host_;
     Millis span_;
     AxisScale scale_;
 };
 
-std::string cell(const std::string& text, const char* cssClass = nullptr) {
-    return std::string(cssClass != nullptr ? "<td class=\"" + std::string(cssClass) + "\">" : "<td>") +
-           escapeHtml(text) + "</td>";
-}
-
 const char kLegend[] =
     "<p class=\"legend\">status:<span class=\"swatch up\"></span>up (plain)"
     "<span class=\"swatch down\"></span>down (hatched, &#8220;DOWN&#8221;)"
     "<span class=\"swatch unknown\"></span>unknown (dotted, &#8220;unknown&#8221;)"
     "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
-    "poll ticks: one line where polls fell, a dot for automatic recoveries</p>\n";
+    "polls: marks where they fell, dots for auto recoveries</p>\n";
 
 std::string rowsTable(const char* cssClass, const std::vector<std::pair<std::string, std::string>>& rows) {
     std::string html = "<table class=\"" + std::string(cssClass) + "\">\n";
     for (const auto& row : rows) {
-        html += "<tr><th>" + escapeHtml(row.first) + "</th>" + cell(row.second) + "</tr>\n";
+        html += "<tr><th>" + escapeHtml(row.first) + "</th>" + tableCell(row.second) + "</tr>\n";
     }
     return html + "</table>\n";
 }
@@ -291,81 +265,83 @@ std::string outageTable(const HostFigures& host) {
                        "<th>duration</th><th>ended</th></tr></thead>\n<tbody>\n";
     for (const std::size_t listed : listedOutages(host.outages)) {
         const Period& outage = host.outages[listed];
-        html += "<tr>" + cell(std::to_string(listed + 1), "number") + cell(outage.start.text()) +
-                cell(outage.end.text()) + cell(formatDuration(outage.duration()), "number") + cell(endedNote(outage)) +
-                "</tr>\n";
+        html += "<tr>" + tableCell(std::to_string(listed + 1), "number") + tableCell(outage.start.text()) +
+                tableCell(outage.end.text()) + tableCell(formatDuration(outage.duration()), "number") +
+                tableCell(endedNote(outage)) + "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
 }
 
-std::string hostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
-    std::string html =
-        "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n<h2>" + escapeHtml(host.file);
+std::string heading(const HostFigures& host) {
+    std::string html = "<h2>" + escapeHtml(host.file);
     if (!host.piece.empty()) {
         html += " <span class=\"piece\">" + escapeHtml(host.piece) + "</span>";
     }
-    html += "</h2>\n<div class=\"overview\">\n" + Timeline(host).draw() + kLegend + dayRow(host) +
-            rowsTable("figures", figureRows(host, target)) + "</div>\n" + outageTable(host);
-    return html + "</section>\n";
+    return html + "</h2>";
 }
 
-std::string rankingTable(const std::vector<HostFigures>& hosts) {
-    std::string html =
-        "<h2>Hosts by down time, worst first</h2>\n<table class=\"ranking\">\n<tr><th>#</th>"
-        "<th>host</th><th>down</th><th>availability</th><th>outages</th></tr>\n";
-    std::size_t rank = 0;
-    for (const HostFigures* host : rankByDownTime(hosts)) {
-        html += "<tr>" + cell(std::to_string(++rank), "number") + cell(host->name) +
-                cell(formatDuration(host->down), "number") + cell(availabilityText(*host), "number") +
-                cell(std::to_string(host->outages.size()), "number") + "</tr>\n";
+// ofFleet: a section of a fleet's page, whose patterns and legend the page
+// holds once for all its hosts.
+std::string hostBody(const HostFigures& host, bool ofFleet, const std::optional<Target>& target) {
+    return "<div class=\"overview\">\n" + Timeline(host).draw(!ofFleet) + (ofFleet ? "" : kLegend) + dayRow(host) +
+           rowsTable("figures", figureRows(host, target)) + "</div>\n" + outageTable(host);
+}
+
+std::string sectionStart(std::size_t index) {
+    return "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n";
+}
+
+std::string hostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
+    return sectionStart(index) + heading(host) + "\n" + hostBody(host, false, target) + "</section>\n";
+}
+
+// A host of a fleet: its section folded under its heading and its key
+// figures, so that a page of a thousand hosts stays short and quick without
+// any script; the ranking and the timeline link to it.
+std::string foldedHostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
+    return sectionStart(index) + "<details>\n<summary>" + heading(host) + "<span class=\"brief\">availability " +
+           escapeHtml(availabilityText(host)) + ", " + std::to_string(host.outages.size()) +
+           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, true, target) +
+           "</details>\n</section>\n";
+}
+
+// The patterns of every drawing of a fleet's page, once, outside anything
+// folded or left unpainted: an id must name one element in a page.
+const std::string kPatternsOnce =
+    std::string("<svg class=\"patterns\" width=\"0\" height=\"0\" aria-hidden=\"true\">\n") + kSvgPatterns + "</svg>\n";
+
+std::string fleetParts(const Fleet& fleet) {
+    std::string html = kPatternsOnce + fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) +
+                       rankingTable(fleet) + "<h2 class=\"each-host\">Each host</h2>\n" + kLegend;
+    for (std::size_t i = 0; i < fleet.hosts.size(); ++i) {
+        html += foldedHostSection(fleet.hosts[i], i + 1, fleet.target);
     }
-    return html + "</table>\n";
+    return html;
+}
+
+std::string madeLine(const Fleet& fleet, const std::string& version) {
+    const std::size_t hosts = fleet.hosts.size(), incidents = fleet.incidents.size();
+    std::string line = escapeHtml(version) + ", " + std::to_string(hosts) + (hosts == 1 ? " host" : " hosts");
+    if (hosts > 1) {
+        line += ", " + std::to_string(incidents) + (incidents == 1 ? " incident" : " incidents");
+    }
+    return "<p class=\"made\">" + line + "</p>\n";
 }
 
 }  // namespace
 
-std::string escapeHtml(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string reportPage(const Fleet& fleet, const std::string& version) {
-    const std::vector<HostFigures>& hosts = fleet.hosts;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Host availability</title>\n<style>" +
-        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + "<p class=\"made\">" +
-        escapeHtml(version) + ", " + std::to_string(hosts.size()) + (hosts.size() == 1 ? " host" : " hosts") + "</p>\n";
+        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + madeLine(fleet, version);
     if (fleet.period || fleet.target) {
         html += rowsTable("asked", askedRows(fleet));
     }
-    if (hosts.size() > 1) {
-        html += rankingTable(hosts);
-    }
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        html += hostSection(hosts[i], i + 1, fleet.target);
+    if (fleet.hosts.size() > 1) {
+        html += fleetParts(fleet);
+    } else if (!fleet.hosts.empty()) {
+        html += hostSection(fleet.hosts.front(), 1, fleet.target);
     }
     return html + "</body>\n</html>\n";
 }

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "kvlnrptfleet.h"
+#include "kvlnrptmarkup.h"
 #include "kvlnrptmodel.h"
 
 namespace kvreport {
-
-// The one escaping of the page, for element text and attribute values alike.
-std::string escapeHtml(const std::string& text);
 
 std::string reportPage(const Fleet& fleet, const std::string& version);
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kvlnrptincidents.h"
 #include "kvlnrpttarget.h"
 #include "kvlnrpttext.h"
 
@@ -68,14 +69,18 @@ ordered_json orNull(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+ordered_json period(const Period& period) {
+    return {{"start", moment(period.start)},
+            {"end", moment(period.end)},
+            {"duration_ms", period.duration()},
+            {"ended", endedText(period)},
+            {"began", beganText(period)}};
+}
+
 void periodList(JsonWriter& json, const Periods& periods) {
     json.open("list", '[');
-    for (const Period& period : periods) {
-        json.element({{"start", moment(period.start)},
-                      {"end", moment(period.end)},
-                      {"duration_ms", period.duration()},
-                      {"ended", endedText(period)},
-                      {"began", beganText(period)}});
+    for (const Period& each : periods) {
+        json.element(period(each));
     }
     json.close();
 }
@@ -115,7 +120,7 @@ ordered_json budget(const HostFigures& host, const Target& target) {
             {"exceeded_ms", budget->exceeded()}};
 }
 
-ordered_json period(const std::optional<ReportPeriod>& period) {
+ordered_json reportPeriod(const std::optional<ReportPeriod>& period) {
     if (!period) {
         return nullptr;
     }
@@ -163,16 +168,47 @@ void writeHost(JsonWriter& json, const HostFigures& host, const std::optional<Ta
     json.close();
 }
 
+// An outage of an incident: its host's name and its number in that host's
+// list, from 1.
+ordered_json outageOf(const Fleet& fleet, const OutageRef& ref) {
+    return {{"host", fleet.hosts[ref.host].name}, {"outage", ref.outage + 1}};
+}
+
+ordered_json incident(const Fleet& fleet, std::size_t index) {
+    const Incident& incident = fleet.incidents[index];
+    ordered_json hosts = ordered_json::array(), outages = ordered_json::array();
+    for (const std::size_t host : incident.hosts) {
+        hosts.push_back(fleet.hosts[host].name);
+    }
+    for (const OutageRef& ref : incident.outages) {
+        outages.push_back(outageOf(fleet, ref));
+    }
+    ordered_json longest = outageOf(fleet, incident.longest);
+    longest.update(period(outageAt(fleet.hosts, incident.longest)));
+    return {{"number", index + 1},
+            {"start", incidentStart(fleet.hosts, incident).text()},
+            {"end", incidentEnd(fleet.hosts, incident).text()},
+            {"duration_ms", incidentDuration(fleet.hosts, incident)},
+            {"hosts", hosts},
+            {"outages", outages},
+            {"longest", longest}};
+}
+
 }  // namespace
 
 void writeReportJson(const Fleet& fleet, const ByteSink& sink) {
     JsonWriter json(sink);
     json.open(nullptr, '{');
-    json.member("period", period(fleet.period));
+    json.member("period", reportPeriod(fleet.period));
     json.member("target", target(fleet));
     json.open("hosts", '[');
     for (const HostFigures& host : fleet.hosts) {
         writeHost(json, host, fleet.target);
+    }
+    json.close();
+    json.open("incidents", '[');
+    for (std::size_t i = 0; i < fleet.incidents.size(); ++i) {
+        json.element(incident(fleet, i));
     }
     json.close();
     json.close();

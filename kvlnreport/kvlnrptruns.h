@@ -9,6 +9,7 @@
 #define KVLNRPTRUNS_H
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "kvlnrptmodel.h"
@@ -23,6 +24,11 @@ struct Run {
 
 // unit: the running clock's milliseconds in one unit of the drawing.
 std::vector<Run> drawnRuns(const Periods& periods, double unit);
+
+// What a run's shape stands for, its tooltip, the periods numbered from 1:
+// "outage 3: FROM to TO, DURATION" for one, "outages 3 to 7: 5 outages from
+// FROM to TO, DURATION in all" for several; what is "outage", many its plural.
+std::string runText(const Periods& periods, const Run& run, const char* what, const char* many);
 
 }  // namespace kvreport
 

@@ -1,7 +1,9 @@
 #include "kvlnrpttext.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "kvlnrptincidents.h"
 #include "kvlnrptlisted.h"
 #include "kvlnrptpercent.h"
 #include "kvlnrpttarget.h"
@@ -14,6 +16,10 @@ namespace {
 
 std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
@@ -96,24 +102,85 @@ std::string outageTable(const HostFigures& host) {
     return text;
 }
 
-std::string rankingText(const std::vector<HostFigures>& hosts, const std::optional<Target>& target) {
+// The worst kSummaryHosts of the hosts, and how many more there are; with a
+// target, how each did against it.
+std::string rankingText(const std::vector<const HostFigures*>& ranked, const std::optional<Target>& target) {
+    const std::size_t listed = std::min(ranked.size(), kSummaryHosts);
     std::size_t nameWidth = 0;
-    for (const HostFigures& host : hosts) {
-        nameWidth = std::max(nameWidth, shown(host.name).size());
+    for (std::size_t i = 0; i < listed; ++i) {
+        nameWidth = std::max(nameWidth, shown(ranked[i]->name).size());
     }
     std::string text = "hosts by down time, worst first:\n";
-    std::size_t rank = 0;
-    for (const HostFigures* host : rankByDownTime(hosts)) {
-        const std::string place = std::to_string(++rank);
-        text += "  " + std::string(std::to_string(hosts.size()).size() - place.size(), ' ') + place + "  " +
-                padded(shown(host->name), nameWidth) + "  down " + formatDuration(host->down) + "  availability " +
-                padded(availabilityText(*host), 8) + "  " +
-                (target ? padded(plural(host->outages.size(), "outage", "outages"), 12) + "  target " +
-                              budgetBrief(*host, *target)
-                        : plural(host->outages.size(), "outage", "outages")) +
-                "\n";
+    const std::size_t placeWidth = std::to_string(listed).size();
+    for (std::size_t i = 0; i < listed; ++i) {
+        const HostFigures& host = *ranked[i];
+        const std::string outages = plural(host.outages.size(), "outage", "outages");
+        text += "  " + rightAligned(std::to_string(i + 1), placeWidth) + "  " + padded(shown(host.name), nameWidth) +
+                "  down " + formatDuration(host.down) + "  availability " + padded(availabilityText(host), 8) + "  " +
+                (target ? padded(outages, 12) + "  target " + budgetBrief(host, *target) : outages) + "\n";
+    }
+    if (ranked.size() > listed) {
+        text += "  and " + plural(ranked.size() - listed, "more host", "more hosts") +
+                " (every host: --html FILE or --json FILE)\n";
     }
     return text;
+}
+
+// "a, b, c and 4 more": the first kSummaryHostsNamed names.
+std::string namesText(const Fleet& fleet, const std::vector<std::size_t>& hosts) {
+    std::string text;
+    const std::size_t named = std::min(hosts.size(), kSummaryHostsNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        text += (i == 0 ? "" : i + 1 == hosts.size() ? " and " : ", ") + shown(fleet.hosts[hosts[i]].name);
+    }
+    return hosts.size() > named ? text + " and " + std::to_string(hosts.size() - named) + " more" : text;
+}
+
+// Two lines: the incident's figures, then its outages and hosts.
+std::string incidentRow(const Fleet& fleet, std::size_t index, std::size_t numberWidth) {
+    const Incident& incident = fleet.incidents[index];
+    const Period& longest = outageAt(fleet.hosts, incident.longest);
+    return "  " + rightAligned(std::to_string(index + 1), numberWidth) + "  " +
+           rightAligned(std::to_string(incident.hosts.size()), 5) + "  " + incidentStart(fleet.hosts, incident).text() +
+           "  " + incidentEnd(fleet.hosts, incident).text() + "  " +
+           padded(formatDuration(incidentDuration(fleet.hosts, incident)), 12) + "  " +
+           padded(formatDuration(longest.duration()), 12) + "  " + shown(fleet.hosts[incident.longest.host].name) +
+           "\n  " + std::string(numberWidth + 2, ' ') + plural(incident.outages.size(), "outage", "outages") + " of " +
+           namesText(fleet, incident.hosts) + "\n";
+}
+
+// The worst kSummaryIncidents incidents, and how many more there are.
+std::string incidentsText(const Fleet& fleet) {
+    const std::vector<Incident>& incidents = fleet.incidents;
+    if (incidents.empty()) {
+        return "hosts down together: none (no outages of two hosts overlap)\n";
+    }
+    const std::size_t listed = std::min(incidents.size(), kSummaryIncidents);
+    const std::size_t numberWidth = std::to_string(listed).size();
+    std::string text = "hosts down together: " + plural(incidents.size(), "incident", "incidents") +
+                       " (outages of hosts that overlap), most hosts first\n  " + padded("#", numberWidth) +
+                       "  hosts  " + padded("start", kDateTimeLength) + "  " + padded("end", kDateTimeLength) + "  " +
+                       padded("duration", 12) + "  longest outage\n";
+    for (std::size_t i = 0; i < listed; ++i) {
+        text += incidentRow(fleet, i, numberWidth);
+    }
+    if (incidents.size() > listed) {
+        text += "  and " + plural(incidents.size() - listed, "more incident", "more incidents") +
+                " (every incident: --json FILE; the incident of each outage: --csv FILE)\n";
+    }
+    return text;
+}
+
+// The hosts whose figures the summary shows: those the ranking lists, in
+// input order (the ranking points into the hosts' vector).
+std::vector<const HostFigures*> detailedHosts(const std::vector<const HostFigures*>& ranked) {
+    std::vector<const HostFigures*> listed(ranked.begin(), ranked.begin() + std::min(ranked.size(), kSummaryHosts));
+    std::sort(listed.begin(), listed.end(), std::less<const HostFigures*>());
+    return listed;
+}
+
+std::string hostText(const HostFigures& host, const std::optional<Target>& target) {
+    return figuresText(host, target) + "\n" + outageTable(host);
 }
 
 }  // namespace
@@ -181,9 +248,16 @@ std::string summaryText(const Fleet& fleet) {
     const std::vector<HostFigures>& hosts = fleet.hosts;
     const std::string asked = rowsText(askedRows(fleet), "");
     std::string text = asked.empty() ? "" : asked + "\n";
-    text += hosts.size() > 1 ? rankingText(hosts, fleet.target) + "\n" : "";
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        text += (i > 0 ? "\n" : "") + figuresText(hosts[i], fleet.target) + "\n" + outageTable(hosts[i]);
+    if (hosts.size() <= 1) {
+        return text + (hosts.empty() ? "" : hostText(hosts.front(), fleet.target));
+    }
+    const std::vector<const HostFigures*> ranked = rankByDownTime(hosts);
+    text += rankingText(ranked, fleet.target) + "\n" + incidentsText(fleet);
+    if (hosts.size() > kSummaryHosts) {
+        text += "\nthe " + std::to_string(kSummaryHosts) + " worst hosts, in input order:\n";
+    }
+    for (const HostFigures* host : detailedHosts(ranked)) {
+        text += "\n" + hostText(*host, fleet.target);
     }
     return text;
 }

@@ -1,9 +1,14 @@
 // The readable summary on standard output: with several hosts first their
-// ranking by down time, then per host its figures and its outages (the
-// longest of them when there are many).
+// ranking by down time and the incidents, hosts down together; then per host
+// its figures and its outages (the longest of them when there are many). It
+// stays short for a fleet of a thousand hosts: the ranking names the worst
+// kSummaryHosts, the list of incidents the worst kSummaryIncidents, and only
+// the hosts of the ranking get their figures; the page and the JSON hold
+// every host and incident.
 #ifndef KVLNRPTTEXT_H
 #define KVLNRPTTEXT_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +18,11 @@
 #include "kvlnrptmodel.h"
 
 namespace kvreport {
+
+constexpr std::size_t kSummaryHosts = 20;
+constexpr std::size_t kSummaryIncidents = 20;
+// The hosts of an incident named by the summary; the rest are counted.
+constexpr std::size_t kSummaryHostsNamed = 10;
 
 // The hosts by down time, worst first; equal ones keep their input order.
 std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts);

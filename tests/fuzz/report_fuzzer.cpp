@@ -118,7 +118,7 @@ void checkHost(const nlohmann::json& host, const nlohmann::json& report, const A
 
 // The outages' rows in the CSV: a host's name holds no line feed.
 std::size_t csvRows(const std::string& csv) {
-    if (csv.rfind("host,start,end,duration_ms,ended,began\r\n", 0) != 0 || csv.back() != '\n') {
+    if (csv.rfind("host,start,end,duration_ms,ended,began,incident\r\n", 0) != 0 || csv.back() != '\n') {
         fail(kTarget, "the CSV is missing its header or cut");
     }
     std::size_t rows = 0;

@@ -12,12 +12,17 @@ the JSON, not against the markup, which may change:
   - a poll at the window's very end: its tick stands at the lane's end, and
     no automatic-recovery dot appears;
   - a host file named "R&D<b>.txt": every place that shows the name shows it
-    as it is, the ranking of the hosts included.
+    as it is, the ranking of the hosts included;
+  - the fleet page's shared timeline: each host's lane spans its window on
+    the one axis, and paints down the share of it that the host was down,
+    within one unit of the drawing, for hosts of thousands of short outages.
 
 Exits 77 (skipped) when python3-lxml is missing.
 """
+import datetime
 import json
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -166,6 +171,52 @@ def check_markup_name(kvlnreport, work):
         fail("no heading names the host %r" % MARKUP_NAME)
 
 
+def fleet_history(start_hour, hours, outages, seed):
+    """Events of a host up from its window's start, down now and then for a
+    few seconds, as (time, label, piece)."""
+    start = datetime.datetime(2026, 12, 1, start_hour)
+    stamp = lambda moment: moment.strftime("%Y/%m/%d %H:%M:%S:") + "%03d" % (moment.microsecond // 1000)
+    rng = random.Random(seed)
+    downs = sorted(rng.sample(range(hours * 3600 // 30), outages))
+    events = [(stamp(start), "UP            ", PIECE)]
+    for slot in downs:
+        down = start + datetime.timedelta(seconds=slot * 30 + rng.randint(1, 5))
+        events.append((stamp(down), "DOWN          ", PIECE))
+        events.append((stamp(down + datetime.timedelta(seconds=rng.randint(1, 20))), "UP            ", PIECE))
+    return stamp(start), stamp(start + datetime.timedelta(hours=hours)), events
+
+
+def check_fleet_lanes(kvlnreport, work):
+    files = []
+    for name, start_hour, hours, outages in (("a.txt", 0, 24, 2000), ("b.txt", 6, 12, 900), ("c.txt", 2, 20, 40)):
+        start, end, events = fleet_history(start_hour, hours, outages, len(files) + 1)
+        write_history(os.path.join(work, name), start, end, events)
+        files.append(name)
+    document, _, hosts = report(kvlnreport, work, files)
+    figures = {host["name"]: host for host in hosts}
+    begin = min(datetime.datetime.strptime(h["window"]["from"]["time"][:19], "%Y/%m/%d %H:%M:%S") for h in hosts)
+    finish = max(datetime.datetime.strptime(h["window"]["to"]["time"][:19], "%Y/%m/%d %H:%M:%S") for h in hosts)
+    axis = document.xpath("//svg[@class='fleet-timeline']//g[@class='axis']/line")[0]
+    left, right = float(axis.get("x1")), float(axis.get("x2"))
+    place = lambda moment: left + (right - left) * (moment - begin).total_seconds() / (finish - begin).total_seconds()
+    lanes = document.xpath("//g[@class='fleet-lane']")
+    if len(lanes) != len(files):
+        fail("%d lanes on the shared timeline for %d hosts" % (len(lanes), len(files)))
+    for lane in lanes:
+        host = figures[lane.xpath("string(.//a//title)")]
+        window = extent(by_class(lane, "unknown-shape") + by_class(lane, "up-shape"))
+        start = datetime.datetime.strptime(host["window"]["from"]["time"][:19], "%Y/%m/%d %H:%M:%S")
+        end = datetime.datetime.strptime(host["window"]["to"]["time"][:19], "%Y/%m/%d %H:%M:%S")
+        if not (near(window[0], place(start)) and near(window[1], place(end))):
+            fail("%s: its lane spans %.1f to %.1f, its window %.1f to %.1f" % (host["name"], window[0], window[1],
+                                                                             place(start), place(end)))
+        drawn = sum(float(rect.get("width")) for rect in lane.xpath(".//rect[@class='outage']"))
+        share = (window[1] - window[0]) * host["down_ms"] / host["window"]["duration_ms"]
+        if abs(drawn - share) > 1:
+            fail("%s: %.2f units drawn down for %.2f down (%d outages)" % (host["name"], drawn, share,
+                                                                          host["outages"]["count"]))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -176,7 +227,7 @@ def main():
         print("check_page_places: python3-lxml is not installed (scripts/install-deps --test)")
         sys.exit(SKIP)
     kvlnreport = os.path.abspath(sys.argv[1])
-    for check in (check_quick_start, check_poll_at_the_end, check_markup_name):
+    for check in (check_quick_start, check_poll_at_the_end, check_markup_name, check_fleet_lanes):
         with tempfile.TemporaryDirectory() as work:
             check(kvlnreport, work)
     print("check_page_places: the page draws and names everything where the figures say")

@@ -83,8 +83,9 @@ TEST_F(ReportCommandTest, AClockStepIsDrawnByTheTimesWritten) {
     const std::string outage = firstMatch(page, "<g class=\"outage-shape\"><rect [^>]*>");
     EXPECT_NEAR(attribute(outage, "x"), step, 0.2) << "DOWN 08:30 at the step";
     EXPECT_NEAR(attribute(outage, "x") + attribute(outage, "width"), step + 10 * perMinute, 0.2) << "UP at 08:20";
-    const std::string poll = firstMatch(page, "<line class=\"poll\" [^>]*>");
-    EXPECT_NEAR(attribute(poll, "x1"), step, 2) << "ICMP SEND 08:10 at the step, within a bin";
+    const std::string poll = firstMatch(page, "<rect class=\"poll\" [^>]*>");
+    EXPECT_NEAR(attribute(poll, "x") + attribute(poll, "width") / 2, step, 2)
+        << "ICMP SEND 08:10 at the step, within a bin";
     const std::string mark = firstMatch(page, "<g class=\"clock-step\"><title>[^<]*</title><line [^>]*>");
     EXPECT_NE(mark.find("clock step: 2026/12/01 08:30:00:000 to 2026/12/01 08:10:00:000"), std::string::npos);
     EXPECT_NEAR(attribute(mark, "x1"), step, 0.1);

@@ -36,6 +36,8 @@ const char kSummary[] = R"(hosts by down time, worst first:
   1  db01.csv   down 00:01:30.000  availability 25.00 %   1 outage
   2  web01.txt  down 00:00:25.500  availability 56.03 %   2 outages
 
+hosts down together: none (no outages of two hosts overlap)
+
 web01.txt: web01(192.0.2.10), MSG form
   window           2026/12/01 08:00:00:000 to 2026/12/01 08:01:00:000, 00:01:00.000
   observed         00:00:58.000 (status unknown for 00:00:02.000 before the first UP or DOWN)
@@ -79,7 +81,8 @@ const char kJson[] = R"json({"period": null, "target": null, "hosts": [
     {"start": {"time": "2026/12/01 08:00:10:000", "at_ms": 10000},
      "end": {"time": "2026/12/01 08:00:32:000", "at_ms": 32000}, "duration_ms": 22000, "ended": "UP", "began": "DOWN"}]},
   "auto_recoveries": 1, "polls": {"count": 2, "longest_gap_ms": 39000}, "clock_steps": 0}
-]})json";
+ ],
+ "incidents": []})json";
 
 TEST_F(ReportCommandTest, BothFormsGiveTheExactSummary) {
     put("web01.txt", reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + kMsgFile);
@@ -356,7 +359,13 @@ TEST_F(ReportCommandTest, HostsWithEqualDownTimeKeepTheirOrder) {
             expected.push_back(file);
         }
     }
-    EXPECT_EQ(rankingOrder(result.out, given), expected);
+    // The summary ranks the worst twenty and counts the rest.
+    std::vector<std::string> ranked = rankingOrder(result.out, given);
+    ranked.resize(20);
+    expected.resize(20);
+    EXPECT_EQ(ranked, expected);
+    EXPECT_NE(result.out.find("\n  and 6 more hosts (every host: --html FILE or --json FILE)\n"), std::string::npos)
+        << result.out;
 }
 
 }  // namespace

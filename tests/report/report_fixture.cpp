@@ -19,10 +19,16 @@ std::string reportHeader(const std::string& from, const std::string& to) {
 }
 
 void ReportCommandTest::generateHistory(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> history{"--history"};
+    history.insert(history.end(), arguments.begin(), arguments.end());
+    generateTraces(history);
+}
+
+void ReportCommandTest::generateTraces(const std::vector<std::string>& arguments) const {
     if (!has("trc")) {
         kvtest::makeDir(dir_.file("trc"));
     }
-    std::vector<std::string> argv{KVTRACEGEN_BINARY, "--history"};
+    std::vector<std::string> argv{KVTRACEGEN_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const kvtest::RunResult made = kvtest::run(argv, dir_.path());
     ASSERT_EQ(made.status, 0) << made.err;
@@ -31,7 +37,12 @@ void ReportCommandTest::generateHistory(const std::vector<std::string>& argument
 }
 
 void ReportCommandTest::scanHistory(const std::string& output, const std::vector<std::string>& extra) const {
-    std::vector<std::string> argv{dir_.file("kvlnscan"), "-a", "192.0.2.10", "-h", "web01", "-o", output};
+    scanHost("192.0.2.10", "web01", output, extra);
+}
+
+void ReportCommandTest::scanHost(const std::string& address, const std::string& name, const std::string& output,
+                                 const std::vector<std::string>& extra) const {
+    std::vector<std::string> argv{dir_.file("kvlnscan"), "-a", address, "-h", name, "-o", output};
     argv.insert(argv.end(), extra.begin(), extra.end());
     const kvtest::RunResult scan = kvtest::run(argv, dir_.path());
     ASSERT_EQ(scan.status, 0) << scan.out;

@@ -19,12 +19,16 @@ protected:
     bool has(const std::string& name) const { return kvtest::exists(dir_.file(name)); }
     std::vector<std::string> names() const { return kvtest::listDir(dir_.path()); }
     const kvtest::TempDir& dir() const { return dir_; }
-    // Trace files of a history from kvtracegen --history with these
-    // arguments, which name the files below "trc".
+    // Trace files from kvtracegen with these arguments, which name the
+    // files below "trc"; generateHistory adds --history.
+    void generateTraces(const std::vector<std::string>& arguments) const;
     void generateHistory(const std::vector<std::string>& arguments) const;
     // The history of web01 (192.0.2.10) in those files, from the test build
     // of kvlnscan (it reads "trc"), into output; extra: more of its options.
     void scanHistory(const std::string& output, const std::vector<std::string>& extra = {}) const;
+    // The history of the host of this address and name, into output.
+    void scanHost(const std::string& address, const std::string& name, const std::string& output,
+                  const std::vector<std::string>& extra = {}) const;
 
 private:
     kvtest::TempDir dir_;

@@ -225,12 +225,19 @@ TEST_F(ReportCommandTest, AConsoleThatIsGoneLosesOnlyWhatWasToBePrinted) {
 }
 
 // "| head -1": the pipe closes after the first line, while a summary far
-// longer than a pipe holds is still being written.
+// longer than a pipe holds is still being written. The summary names only
+// the worst hosts and incidents, so these have long names and many outages.
 TEST_F(ReportCommandTest, APipeClosedAfterOneLineEndsNothingElse) {
+    std::string outages = reportHeader("2026/12/01 08:00:00:000", "2026/12/01 09:00:00:000");
+    for (int minute = 10; minute < 40; ++minute) {
+        outages += "2026/12/01 08:" + std::to_string(minute) + ":00:000,DOWN          [web01],\n" +
+                   "2026/12/01 08:" + std::to_string(minute) + ":30:000,UP            [web01],\n";
+    }
     std::vector<std::string> arguments{"--html", "p.html"};
     for (int i = 0; i < 400; ++i) {
-        arguments.push_back(put("host" + std::to_string(1000 + i) + ".txt", history()));
+        arguments.push_back(put("host" + std::to_string(1000 + i) + std::string(200, 'x') + ".txt", outages));
     }
+    ASSERT_GT(report(arguments).out.size(), 96u * 1024) << "a pipe holds 64 KiB";
     const kvtest::RunResult result =
         reportThrough(dir(), std::string("{ ") + kRun + "; echo $? >status; } | head -n 1", arguments);
     EXPECT_EQ(result.out, "hosts by down time, worst first:\n");

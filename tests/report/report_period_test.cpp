@@ -61,9 +61,9 @@ TEST_F(ReportCommandTest, APeriodReportsItsPartOfTheHistory) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, kPeriodSummary);
     EXPECT_EQ(read("r.csv"),
-              "host,start,end,duration_ms,ended,began\r\n"
-              "web01.txt,2026/12/01 02:00:00:000,2026/12/01 02:30:00:000,1800000,UP,before\r\n"
-              "web01.txt,2026/12/01 02:50:00:000,2026/12/01 03:00:00:000,600000,ongoing,DOWN\r\n");
+              "host,start,end,duration_ms,ended,began,incident\r\n"
+              "web01.txt,2026/12/01 02:00:00:000,2026/12/01 02:30:00:000,1800000,UP,before,\r\n"
+              "web01.txt,2026/12/01 02:50:00:000,2026/12/01 03:00:00:000,600000,ongoing,DOWN,\r\n");
     const nlohmann::json json = nlohmann::json::parse(read("r.json"));
     EXPECT_EQ(json.at("period"), nlohmann::json::parse(R"({"from": "2026/12/01 02:00:00:000",
         "to": "2026/12/01 03:00:00:000", "duration_ms": 3600000, "last": null, "zone": null})"));
