@@ -46,7 +46,7 @@ std::string incidentCaption(const Fleet& fleet) {
 std::string targetCells(const HostFigures& host, const Target& target) {
     const std::optional<Budget> budget = budgetOf(host, target);
     if (!budget) {
-        return tableCell("unknown") + tableCell("-");
+        return tableCell("not judged") + tableCell("status never observed");
     }
     std::string text = "used " + formatDuration(budget->used) + " of " + formatDuration(budget->allowed);
     if (!budget->met()) {
