@@ -16,7 +16,9 @@
 #include "kvlnrptinput.h"
 #include "kvlnrptjson.h"
 #include "kvlnrptpath.h"
+#include "kvlnrptperiod.h"
 #include "kvlnrptselect.h"
+#include "kvlnrpttarget.h"
 #include "kvlnrpttext.h"
 #include "kvlnrpttrace.h"
 #include "kvlnrptzone.h"
@@ -121,20 +123,40 @@ std::optional<Zone> zoneOf(const CommandLine& line) {
     }
 }
 
+// The period of --from, --to and --last; a time that the zone's clocks skip
+// is a usage error.
+std::optional<ReportPeriod> periodOf(const CommandLine& line, const Zone* zone) {
+    if (!line.period.asked()) {
+        return std::nullopt;
+    }
+    try {
+        return resolvePeriod(line.period, zone);
+    } catch (const PeriodError& error) {
+        throw UsageError(error.what());
+    }
+}
+
 // The hosts of the inputs, of whichever kind, and the notes for the console.
-Fleet readHosts(const CommandLine& line, const Zone* zone, const std::string& liveDirectory,
-                std::vector<std::string>& notes) {
+// A period that ends where the histories end gets its end from them.
+Fleet readHosts(const CommandLine& line, const Zone* zone, std::optional<ReportPeriod>& period,
+                const std::string& liveDirectory, std::vector<std::string>& notes) {
     Fleet fleet;
     if (line.live || !line.traces.empty()) {
-        TraceInputs traces = line.live ? readLiveTraces(liveDirectory, zone) : readTraceFiles(line.traces, zone);
+        const ReportPeriod* asked = period ? &*period : nullptr;
+        TraceInputs traces =
+            line.live ? readLiveTraces(liveDirectory, zone, asked) : readTraceFiles(line.traces, zone, asked);
         fleet.hosts = std::move(traces.hosts);
         fleet.traces = std::move(traces.source);
         notes = std::move(traces.notes);
-    } else {
-        Inputs inputs = readInputFiles(line.inputs, zone);
-        fleet.hosts = std::move(inputs.hosts);
-        notes = std::move(inputs.notes);
+        period = std::move(traces.period);
+        return fleet;
     }
+    if (period && period->awaitsEnd()) {
+        endPeriodAt(*period, historiesEnd(line.inputs, zone), zone);
+    }
+    Inputs inputs = readInputFiles(line.inputs, zone, period ? &*period : nullptr);
+    fleet.hosts = std::move(inputs.hosts);
+    notes = std::move(inputs.notes);
     return fleet;
 }
 
@@ -146,19 +168,24 @@ void chooseHosts(const CommandLine& line, Fleet& fleet) {
     applyAssumption(fleet.hosts, fleet.assumption);
 }
 
-int report(const CommandLine& line, const Zone* zone, const std::string& liveDirectory, std::ostream& out,
-           std::ostream& err) {
+int report(const CommandLine& line, const Zone* zone, std::optional<ReportPeriod> period,
+           const std::string& liveDirectory, std::ostream& out, std::ostream& err) {
     try {
         checkOutputsAreNotInputs(line, liveDirectory);
         std::vector<std::string> notes;
-        Fleet fleet = readHosts(line, zone, liveDirectory, notes);
+        Fleet fleet = readHosts(line, zone, period, liveDirectory, notes);
         for (const std::string& note : notes) {
             say(err, note);
         }
         chooseHosts(line, fleet);
         fleet.incidents = findIncidents(fleet.hosts);
+        fleet.target = line.target;
+        if (period) {
+            fleet.period = settledPeriod(*period, fleet.hosts);
+        }
         writeOutputs(line, fleet);
         printSummary(out, summaryText(fleet));
+        return anyMissed(fleet) ? kExitTargetMissed : kExitSuccess;
     } catch (const std::runtime_error& error) {
         say(err, error.what());
         return kExitFailure;
@@ -166,7 +193,6 @@ int report(const CommandLine& line, const Zone* zone, const std::string& liveDir
         err << kProgram << ": out of memory\n";
         return kExitFailure;
     }
-    return kExitSuccess;
 }
 
 }  // namespace
@@ -175,11 +201,13 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
               const std::string& liveDirectory) {
     CommandLine line;
     std::optional<Zone> zone;
+    std::optional<ReportPeriod> period;
     try {
         line = parseCommandLine(arguments);
         checkOutputsApart(line);
         if (!line.help && !line.version) {
             zone = zoneOf(line);
+            period = periodOf(line, zone ? &*zone : nullptr);
         }
     } catch (const UsageError& error) {
         say(err, error.what());
@@ -194,7 +222,7 @@ int runReport(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << kProgram << " " << KVLNSCAN_VERSION << "\n";
         return kExitSuccess;
     }
-    return report(line, zone ? &*zone : nullptr, liveDirectory, out, err);
+    return report(line, zone ? &*zone : nullptr, period, liveDirectory, out, err);
 }
 
 }  // namespace kvreport

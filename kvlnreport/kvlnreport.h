@@ -14,6 +14,8 @@ namespace kvreport {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// Every output was written, and a host missed --target.
+constexpr int kExitTargetMissed = 3;
 
 // Where the monitor keeps its live traces (--live).
 extern const char kLiveTraceDirectory[];

@@ -1,10 +1,13 @@
 #include "kvlnrptargs.h"
 
+#include "kvlnrpttarget.h"
+
 namespace kvreport {
 
 const char kUsage[] =
-    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE] [--host WHAT]...\n"
-    "                  [--assume up|unknown] OUTPUTFILE... | --trace FILE... | --live\n"
+    "usage: kvlnreport [--html FILE] [--json FILE] [--csv FILE] [--tz ZONE]\n"
+    "                  [--from TIME | --last LENGTH] [--to TIME] [--target PERCENT]\n"
+    "                  [--host WHAT]... [--assume up|unknown] OUTPUTFILE... | --trace FILE... | --live\n"
     "       kvlnreport --help | --version\n"
     "Reports the availability and outages of hosts from kvlnscan output files,\n"
     "one file a host, in either output form, or from the monitor's traces.\n"
@@ -22,6 +25,14 @@ const char kUsage[] =
     "      --csv FILE    also write every outage as CSV, a row each\n"
     "      --tz ZONE     the monitor's time zone, e.g. Europe/Berlin: times become\n"
     "                    instants by its rules, daylight saving included\n"
+    "      --from TIME   report from TIME on: \"YYYY/MM/DD hh:mm\", seconds and\n"
+    "                    milliseconds optional (\"YYYY/MM/DD hh:mm:ss:mmm\")\n"
+    "      --to TIME     report up to TIME\n"
+    "      --last LENGTH report the LENGTH (90m, 24h, 7d) up to --to, or up to\n"
+    "                    where the histories end\n"
+    "      --target PERCENT\n"
+    "                    judge each host by an availability target, e.g. 99.9;\n"
+    "                    exit status 3 when a host missed it\n"
     "  -h, --help        show this help\n"
     "      --version     show the version\n";
 
@@ -65,6 +76,48 @@ void checkConsistency(const CommandLine& line) {
     if (!line.assume.empty() && line.assume != "up" && line.assume != "unknown") {
         throw UsageError("--assume takes up or unknown, not '" + line.assume + "'");
     }
+    if (line.period.from && line.period.last) {
+        throw UsageError("--from and --last exclude each other");
+    }
+    if (line.period.from && line.period.to && *line.period.to <= *line.period.from) {
+        throw UsageError("--to must come after --from");
+    }
+}
+
+template <typename T>
+void setOnce(std::optional<T>& target, const std::string& option, const std::optional<T>& value,
+             const std::string& text, const char* expected) {
+    if (target) {
+        throw UsageError(option + " given twice");
+    }
+    if (!value) {
+        throw UsageError(option + ": '" + text + "' is " + expected);
+    }
+    target = value;
+}
+
+const char kTimeExpected[] =
+    "no time \"YYYY/MM/DD hh:mm\" (seconds and milliseconds optional: \"YYYY/MM/DD hh:mm:ss:mmm\")";
+
+// The period's and the target's options; false for any other argument.
+bool takePeriodOrTarget(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& line) {
+    PeriodRequest& period = line.period;
+    std::string value;
+    if (takeValue(arguments, i, "--from", value)) {
+        setOnce(period.from, "--from", parsePeriodTime(value), value, kTimeExpected);
+    } else if (takeValue(arguments, i, "--to", value)) {
+        setOnce(period.to, "--to", parsePeriodTime(value), value, kTimeExpected);
+    } else if (takeValue(arguments, i, "--last", value)) {
+        setOnce(period.last, "--last", parsePeriodLength(value), value,
+                "no length such as 90m, 24h or 7d (a whole number above 0 and s, m, h or d)");
+        period.lastText = value;
+    } else if (takeValue(arguments, i, "--target", value)) {
+        setOnce(line.target, "--target", parseTarget(value), value,
+                "no percentage above 0 and at most 100 with at most 4 decimals, such as 99.9");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,7 +153,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.hosts.push_back(value);
         } else if (takeValue(arguments, i, "--assume", value)) {
             setOnce(line.assume, "--assume", value);
-        } else {
+        } else if (!takePeriodOrTarget(arguments, i, line)) {
             throw UsageError("unknown option '" + argument + "'");
         }
     }

@@ -2,9 +2,13 @@
 #ifndef KVLNRPTARGS_H
 #define KVLNRPTARGS_H
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kvlnrptfleet.h"
+#include "kvlnrptperiod.h"
 
 namespace kvreport {
 
@@ -14,6 +18,9 @@ struct CommandLine {
     std::string json;  // empty: no JSON
     std::string csv;   // empty: no CSV
     std::string tz;    // empty: times taken as written, without a zone
+    // The period and the target asked for (kvlnrptperiod, kvlnrpttarget).
+    PeriodRequest period;
+    std::optional<Target> target;
     // The monitor's traces as the input instead of output files, and which
     // hosts to report and how.
     std::vector<std::string> traces;  // --trace, the older first

@@ -5,7 +5,7 @@
 
 namespace kvreport {
 
-const char kCsvHeader[] = "host,start,end,duration_ms,ended,incident\r\n";
+const char kCsvHeader[] = "host,start,end,duration_ms,ended,began,incident\r\n";
 
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -28,8 +28,8 @@ void writeOutageCsv(const Fleet& fleet, const ByteSink& sink) {
         for (std::size_t i = 0; i < outages.size(); ++i) {
             const std::size_t incident = incidents.of(host, i);
             out.add(name + outages[i].start.text() + "," + outages[i].end.text() + "," +
-                    std::to_string(outages[i].duration()) + "," + endedText(outages[i]) + "," +
-                    (incident > 0 ? std::to_string(incident) : "") + "\r\n");
+                    std::to_string(outages[i].duration()) + "," + endedText(outages[i]) + "," + beganText(outages[i]) +
+                    "," + (incident > 0 ? std::to_string(incident) : "") + "\r\n");
         }
     }
     out.flush();

@@ -21,4 +21,21 @@ std::optional<Budget> budgetOf(const HostFigures& host, const Target& target) {
     return Budget{share(host.observed(), kWhole - target.millionths), host.down};
 }
 
+// A window that runs backwards (a clock set back across all of it) counts
+// by both its ends.
+ReportPeriod settledPeriod(const ReportPeriod& asked, const std::vector<HostFigures>& hosts) {
+    ReportPeriod period = asked;
+    for (const HostFigures& host : hosts) {
+        for (const Moment* end : {&host.from, &host.to}) {
+            if (!asked.from && (!period.from || end->instant < period.from->instant)) {
+                period.from = PeriodEdge{end->wall, end->instant};
+            }
+            if (!asked.to && (!period.to || end->instant > period.to->instant)) {
+                period.to = PeriodEdge{end->wall, end->instant};
+            }
+        }
+    }
+    return period;
+}
+
 }  // namespace kvreport

@@ -71,11 +71,18 @@ struct Fleet {
     // Worst first: by the number of hosts, then the longer, then the earlier.
     std::vector<Incident> incidents;
     std::optional<Target> target;
+    // The period the figures cover, its open ends where the histories begin
+    // and end (settledPeriod); nothing: the whole histories.
+    std::optional<ReportPeriod> period;
     // How the hosts were read: what --assume took, and for traces what they
     // held (nothing for kvlnscan's output files).
     Assumption assumption = Assumption::UNKNOWN;
     std::optional<TraceSource> traces;
 };
+
+// The period asked for, an open end set to the earliest start or the latest
+// end of the hosts' windows.
+ReportPeriod settledPeriod(const ReportPeriod& asked, const std::vector<HostFigures>& hosts);
 
 }  // namespace kvreport
 

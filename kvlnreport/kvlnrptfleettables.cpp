@@ -4,6 +4,7 @@
 
 #include "kvlnrptincidents.h"
 #include "kvlnrptmarkup.h"
+#include "kvlnrpttarget.h"
 #include "kvlnrpttext.h"
 
 namespace kvreport {
@@ -45,7 +46,7 @@ std::string incidentCaption(const Fleet& fleet) {
 std::string targetCells(const HostFigures& host, const Target& target) {
     const std::optional<Budget> budget = budgetOf(host, target);
     if (!budget) {
-        return tableCell("unknown") + tableCell("-");
+        return tableCell("not judged") + tableCell("status never observed");
     }
     std::string text = "used " + formatDuration(budget->used) + " of " + formatDuration(budget->allowed);
     if (!budget->met()) {
@@ -55,12 +56,6 @@ std::string targetCells(const HostFigures& host, const Target& target) {
 }
 
 }  // namespace
-
-std::string targetText(const Target& target) {
-    std::string fraction = std::to_string(target.millionths % 10000 + 10000).substr(1);
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return std::to_string(target.millionths / 10000) + (fraction.empty() ? "" : "." + fraction) + " %";
-}
 
 std::string incidentTable(const Fleet& fleet) {
     std::string html = "<section class=\"incidents\">\n<h2>Hosts down together</h2>\n";

@@ -17,9 +17,6 @@ constexpr std::size_t kPageIncidents = 100;
 std::string incidentTable(const Fleet& fleet);
 std::string rankingTable(const Fleet& fleet);
 
-// "99.9 %"
-std::string targetText(const Target& target);
-
 }  // namespace kvreport
 
 #endif

@@ -11,10 +11,14 @@ constexpr std::size_t kNamedHosts = 10;
 
 }  // namespace
 
-FileHosts::FileHosts(const std::string& path, Window window, const Zone* zone)
-    : path_(path), window_(window), zone_(zone), recent_(kRecent) {}
+FileHosts::FileHosts(const std::string& path, Window window, const Zone* zone, const ReportPeriod* period)
+    : path_(path), window_(window), zone_(zone), period_(period), recent_(kRecent) {
+    if (period != nullptr) {
+        requirePeriodMeetsHistory(*period, window.from, window.to, path);
+    }
+}
 
-HostModel FileHosts::newModel() const { return HostModel(path_, window_.from, window_.to, zone_); }
+HostModel FileHosts::newModel() const { return HostModel(path_, window_.from, window_.to, zone_, period_); }
 
 // The host of a piece not among the recent ones; npos for a host beyond kMaxHosts.
 std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
@@ -60,7 +64,13 @@ bool FileHosts::add(const LocalTime& time, Event event, std::string_view piece) 
     return true;
 }
 
-void FileHosts::addOther() { ++others_; }
+// Counted when it lies in the period; an hour that the zone's clocks repeat
+// is taken at its first instant.
+void FileHosts::addOther(const LocalTime& time) {
+    if (period_ == nullptr || period_->covers(time.earlier)) {
+        ++others_;
+    }
+}
 
 std::vector<HostFigures> FileHosts::takeHosts(const char* form) {
     std::vector<HostFigures> figures;

@@ -31,13 +31,16 @@ public:
     // host must not take it all.
     static constexpr std::size_t kMaxHosts = 10000;
 
-    // zone, when given, is the one that resolved the times.
-    FileHosts(const std::string& path, Window window, const Zone* zone = nullptr);
+    // zone, when given, is the one that resolved the times; period, when
+    // given, the part of the history to report, which must meet the window
+    // (PeriodError otherwise).
+    FileHosts(const std::string& path, Window window, const Zone* zone = nullptr, const ReportPeriod* period = nullptr);
 
     // An event line and the piece it names. False, and nothing counted, when
     // the piece names a host beyond kMaxHosts.
     bool add(const LocalTime& time, Event event, std::string_view piece);
-    void addOther();
+    // A line that shows no event.
+    void addOther(const LocalTime& time);
     // A host per host found, in the order of their first lines; a file of no
     // event line gives one host, named by the file. form: "MSG", "CSV" or "".
     std::vector<HostFigures> finish(const char* form);
@@ -73,6 +76,7 @@ private:
     std::string path_;
     Window window_;
     const Zone* zone_;
+    const ReportPeriod* period_;
     std::vector<Host> hosts_;
     std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
     std::vector<Recent> recent_;

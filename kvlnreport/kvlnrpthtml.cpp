@@ -240,9 +240,9 @@ const char kLegend[] =
     "<span class=\"swatch link-down\"></span>link down (&#8220;link down&#8221;); "
     "polls: marks where they fell, dots for auto recoveries</p>\n";
 
-std::string figuresTable(const HostFigures& host) {
-    std::string html = "<table class=\"figures\">\n";
-    for (const auto& row : figureRows(host)) {
+std::string rowsTable(const char* cssClass, const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string html = "<table class=\"" + std::string(cssClass) + "\">\n";
+    for (const auto& row : rows) {
         html += "<tr><th>" + escapeHtml(row.first) + "</th>" + tableCell(row.second) + "</tr>\n";
     }
     return html + "</table>\n";
@@ -268,7 +268,7 @@ std::string outageTable(const HostFigures& host) {
         const Period& outage = host.outages[listed];
         html += "<tr>" + tableCell(std::to_string(listed + 1), "number") + tableCell(outage.start.text()) +
                 tableCell(outage.end.text()) + tableCell(formatDuration(outage.duration()), "number") +
-                tableCell(endedText(outage)) + "</tr>\n";
+                tableCell(endedNote(outage)) + "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
 }
@@ -283,26 +283,26 @@ std::string heading(const HostFigures& host) {
 
 // ofFleet: a section of a fleet's page, whose patterns and legend the page
 // holds once for all its hosts.
-std::string hostBody(const HostFigures& host, bool ofFleet) {
+std::string hostBody(const HostFigures& host, bool ofFleet, const std::optional<Target>& target) {
     return "<div class=\"overview\">\n" + Timeline(host).draw(!ofFleet) + (ofFleet ? "" : kLegend) + dayRow(host) +
-           figuresTable(host) + "</div>\n" + outageTable(host);
+           rowsTable("figures", figureRows(host, target)) + "</div>\n" + outageTable(host);
 }
 
 std::string sectionStart(std::size_t index) {
     return "<section class=\"host\" id=\"host-" + std::to_string(index) + "\">\n";
 }
 
-std::string hostSection(const HostFigures& host, std::size_t index) {
-    return sectionStart(index) + heading(host) + "\n" + hostBody(host, false) + "</section>\n";
+std::string hostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
+    return sectionStart(index) + heading(host) + "\n" + hostBody(host, false, target) + "</section>\n";
 }
 
 // A host of a fleet: its section folded under its heading and its key
 // figures, so that a page of a thousand hosts stays short and quick without
 // any script; the ranking and the timeline link to it.
-std::string foldedHostSection(const HostFigures& host, std::size_t index) {
+std::string foldedHostSection(const HostFigures& host, std::size_t index, const std::optional<Target>& target) {
     return sectionStart(index) + "<details>\n<summary>" + heading(host) + "<span class=\"brief\">availability " +
            escapeHtml(availabilityText(host)) + ", " + std::to_string(host.outages.size()) +
-           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, true) +
+           (host.outages.size() == 1 ? " outage" : " outages") + "</span></summary>\n" + hostBody(host, true, target) +
            "</details>\n</section>\n";
 }
 
@@ -315,7 +315,7 @@ std::string fleetParts(const Fleet& fleet) {
     std::string html = kPatternsOnce + fleetTimeline(fleet) + dayGrid(fleet) + incidentTable(fleet) +
                        rankingTable(fleet) + "<h2 class=\"each-host\">Each host</h2>\n" + kLegend;
     for (std::size_t i = 0; i < fleet.hosts.size(); ++i) {
-        html += foldedHostSection(fleet.hosts[i], i + 1);
+        html += foldedHostSection(fleet.hosts[i], i + 1, fleet.target);
     }
     return html;
 }
@@ -346,10 +346,13 @@ std::string reportPage(const Fleet& fleet, const std::string& version) {
         "<title>Host availability</title>\n<style>" +
         std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Host availability</h1>\n" + madeLine(fleet, version) +
         sourceNotes(fleet);
+    if (fleet.period || fleet.target) {
+        html += rowsTable("asked", askedRows(fleet));
+    }
     if (fleet.hosts.size() > 1) {
         html += fleetParts(fleet);
     } else if (!fleet.hosts.empty()) {
-        html += hostSection(fleet.hosts.front(), 1);
+        html += hostSection(fleet.hosts.front(), 1, fleet.target);
     }
     return html + "</body>\n</html>\n";
 }

@@ -147,8 +147,8 @@ class HostFileReader {
 public:
     HostFileReader(const std::string& path, int fd, const Zone* zone) : path_(path), lines_(path, fd), zone_(zone) {}
 
-    std::vector<HostFigures> read() {
-        FileHosts hosts(path_, readHeader(), zone_);
+    std::vector<HostFigures> read(const ReportPeriod* period) {
+        FileHosts hosts(path_, readHeader(), zone_, period);
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
@@ -156,6 +156,8 @@ public:
         }
         return hosts.finish(form_ == Form::MSG ? "MSG" : form_ == Form::CSV ? "CSV" : "");
     }
+
+    Window readWindow() { return readHeader(); }
 
 private:
     enum class Form { UNKNOWN, MSG, CSV };
@@ -314,7 +316,7 @@ private:
         copy[textLength] = '\0';
         const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(copy);
         if (kind == CKvTraceEvent::DATA_NONE) {
-            hosts.addOther();
+            hosts.addOther(time);
             return;
         }
         CKvTraceEvent::cutPiece(copy, kind);
@@ -348,7 +350,7 @@ void requireStatus(const std::string& path, int fd, struct stat& status) {
 
 }  // namespace
 
-Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
+Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone, const ReportPeriod* period) {
     Inputs inputs;
     ReadOnce once;
     for (const std::string& path : paths) {
@@ -358,7 +360,7 @@ Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
         if (!once.first(path, status.st_dev, status.st_ino, inputs.notes)) {
             continue;
         }
-        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read();
+        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read(period);
         const std::string note = heldHostsNote(hosts);
         if (!note.empty()) {
             inputs.notes.push_back(note);
@@ -366,6 +368,18 @@ Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone) {
         std::move(hosts.begin(), hosts.end(), std::back_inserter(inputs.hosts));
     }
     return inputs;
+}
+
+PeriodEdge historiesEnd(const std::vector<std::string>& paths, const Zone* zone) {
+    PeriodEdge end = kOpenStart;
+    for (const std::string& path : paths) {
+        FileDescriptor file(openInput(path));
+        const LocalTime to = HostFileReader(path, file.get(), zone).readWindow().to;
+        if (to.later > end.instant) {
+            end = {to.written, to.later};
+        }
+    }
+    return end;
 }
 
 }  // namespace kvreport

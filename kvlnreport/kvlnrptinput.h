@@ -40,8 +40,14 @@ struct Inputs {
 };
 
 // With a zone every time is turned into an instant by its rules, and a
-// time that its clocks skip is refused.
-Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr);
+// time that its clocks skip is refused. With a period the figures are those
+// of its part of each history; a history it does not meet is refused.
+Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr,
+                      const ReportPeriod* period = nullptr);
+
+// Where the histories of the files end: the latest end of their windows (the
+// latest instant, with a zone), read from their headers alone.
+PeriodEdge historiesEnd(const std::vector<std::string>& paths, const Zone* zone = nullptr);
 
 }  // namespace kvreport
 

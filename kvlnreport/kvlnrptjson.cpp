@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kvlnrptincidents.h"
+#include "kvlnrpttarget.h"
 #include "kvlnrpttext.h"
 
 namespace kvreport {
@@ -72,7 +73,8 @@ ordered_json period(const Period& period) {
     return {{"start", moment(period.start)},
             {"end", moment(period.end)},
             {"duration_ms", period.duration()},
-            {"ended", endedText(period)}};
+            {"ended", endedText(period)},
+            {"began", beganText(period)}};
 }
 
 void periodList(JsonWriter& json, const Periods& periods) {
@@ -100,7 +102,47 @@ void linkDowns(JsonWriter& json, const HostFigures& host) {
     json.close();
 }
 
-void writeHost(JsonWriter& json, const HostFigures& host) {
+// How the host did against the target: met true or false, or null when its
+// status was never observed, with the budget in milliseconds (null then).
+ordered_json budget(const HostFigures& host, const Target& target) {
+    const std::optional<Budget> budget = budgetOf(host, target);
+    if (!budget) {
+        return {{"met", nullptr},
+                {"allowed_ms", nullptr},
+                {"used_ms", nullptr},
+                {"left_ms", nullptr},
+                {"exceeded_ms", nullptr}};
+    }
+    return {{"met", budget->met()},
+            {"allowed_ms", budget->allowed},
+            {"used_ms", budget->used},
+            {"left_ms", budget->left()},
+            {"exceeded_ms", budget->exceeded()}};
+}
+
+ordered_json reportPeriod(const std::optional<ReportPeriod>& period) {
+    if (!period) {
+        return nullptr;
+    }
+    return {{"from", formatDateTime(period->start().written)},
+            {"to", formatDateTime(period->end().written)},
+            {"duration_ms", period->end().instant - period->start().instant},
+            {"last", period->last ? ordered_json(period->lastText) : ordered_json(nullptr)},
+            {"zone", period->zone.empty() ? ordered_json(nullptr) : ordered_json(period->zone)}};
+}
+
+ordered_json target(const Fleet& fleet) {
+    if (!fleet.target) {
+        return nullptr;
+    }
+    const TargetTally tally = tallyOf(fleet.hosts, *fleet.target);
+    return {{"percent", static_cast<double>(fleet.target->millionths) / 10000.0},
+            {"hosts_met", tally.met},
+            {"hosts_missed", tally.missed},
+            {"hosts_not_judged", tally.unobserved}};
+}
+
+void writeHost(JsonWriter& json, const HostFigures& host, const std::optional<Target>& target) {
     json.open(nullptr, '{');
     json.member("name", host.name);
     json.member("file", host.file.empty() ? ordered_json(nullptr) : ordered_json(host.file));
@@ -117,6 +159,7 @@ void writeHost(JsonWriter& json, const HostFigures& host) {
     json.member("up_ms", host.up);
     json.member("down_ms", host.down);
     json.member("availability_percent", orNull(host.availability()));
+    json.member("budget", target ? budget(host, *target) : ordered_json(nullptr));
     outages(json, host);
     linkDowns(json, host);
     json.member("auto_recoveries", host.autoRecoveries);
@@ -176,9 +219,11 @@ void writeReportJson(const Fleet& fleet, const ByteSink& sink) {
     JsonWriter json(sink);
     json.open(nullptr, '{');
     writeSource(json, fleet);
+    json.member("period", reportPeriod(fleet.period));
+    json.member("target", target(fleet));
     json.open("hosts", '[');
     for (const HostFigures& host : fleet.hosts) {
-        writeHost(json, host);
+        writeHost(json, host, fleet.target);
     }
     json.close();
     json.open("incidents", '[');

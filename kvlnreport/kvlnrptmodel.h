@@ -12,6 +12,14 @@
 // polls and automatic recoveries are counted into a fixed number of bins, and
 // the time of each kind into the window's days. A period holds its times as
 // numbers, some 56 bytes, so that a history of many outages stays small.
+//
+// A report's period (--from, --to, --last) makes the figures those of its
+// part of the history: the clock counts only the time that lies inside it
+// (the window becomes the part of it in the period), and only events inside
+// count. Events before it still set the host's status and link, so a host
+// down when the period begins has an outage from the period's start that
+// began before it; outages and link-down periods open when the clock leaves
+// the period end there, ongoing.
 #ifndef KVLNRPTMODEL_H
 #define KVLNRPTMODEL_H
 
@@ -23,6 +31,7 @@
 #include <vector>
 
 #include "kvlnrptdays.h"
+#include "kvlnrptperiod.h"
 #include "kvlnrpttime.h"
 #include "lnscanevt.h"
 
@@ -41,9 +50,10 @@ struct Moment {
 };
 
 struct Period {
-    Moment start;
-    Moment end;  // the window's end when ongoing
+    Moment start;  // the period's start when it began before it
+    Moment end;    // the window's end when ongoing
     bool ongoing = false;
+    bool beganBefore = false;  // before the report's period: it was already on when the period began
     Millis duration() const { return end.at - start.at; }
 };
 
@@ -76,7 +86,7 @@ struct HostFigures {
     std::string file;   // the file as given
     std::string form;   // "MSG" or "CSV"; empty when the file holds no record line
     std::string piece;  // the host as its latest event names it, e.g. "web01(192.0.2.10)"
-    Moment from, to;    // the window as the header gives it
+    Moment from, to;    // the window as the header gives it, or its part in the report's period
     Millis span = 0;    // the running clock's length, the window's unless the clock stepped
     Millis unknown = 0, up = 0, down = 0;
     Periods outages;
@@ -88,6 +98,9 @@ struct HostFigures {
     std::vector<Stretch> stretches;
     std::string zone;  // the zone's name; empty when times are taken as written
     DayRow days;
+    // The window as the header gives it, as written: from and to are its
+    // part in the report's period.
+    Millis historyFrom = 0, historyTo = 0;
     // Before the first UP or DOWN of the history (--assume): whether one came
     // at all, whether the monitor polled the host before it, and the time
     // taken as up for that (--assume up; 0 otherwise).
@@ -103,15 +116,18 @@ struct HostFigures {
     std::optional<double> availability() const;
     Millis longestOutage() const;
     Millis linkDownTotal() const;
-    // The mean duration of the outages that ended with UP; nothing when none did.
+    // The mean duration of the outages that began with DOWN and ended with UP,
+    // whole inside the period; nothing when none did.
     std::optional<Millis> meanTimeToRecover() const;
 };
 
 class HostModel {
 public:
     // from and to: the window's ends; zone, when given, is the one that
-    // resolved the times.
-    HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone = nullptr);
+    // resolved the times; period, when given, the part of the history the
+    // figures cover (an open end: the window's own).
+    HostModel(std::string name, LocalTime from, LocalTime to, const Zone* zone = nullptr,
+              const ReportPeriod* period = nullptr);
 
     // An event at a time.
     void add(const LocalTime& time, Event event);
@@ -123,26 +139,47 @@ public:
 private:
     enum class Status { UNKNOWN, UP, DOWN };
 
+    // A state that is on or off (the host down, its link down) and its
+    // periods, as far as the clock inside the report's period sees them.
+    class Track {
+    public:
+        // On or off at now; true when a period began there.
+        bool set(Periods& periods, bool on, bool inside, const Moment& now);
+        // The clock comes into the period at now, having left it at exit.
+        void enter(Periods& periods, const Moment& now, const Moment& exit);
+        void finish(Periods& periods, const Moment& end) const;
+
+    private:
+        bool on_ = false;
+        bool open_ = false;  // the last of the periods is still open
+    };
+
     void advance(const LocalTime& time);
-    void markZoneChanges(Millis until);
+    void runForward(Millis instant);
+    void stepBack(Millis instant, Millis written);
+    void count(Millis from, Millis written, Millis until);
+    void enter(const Moment& at);
+    void leave(const Moment& at);
+    void markZoneChanges(Millis from, Millis until);
     void beginStretch(Stretch::Start start, Millis at, Millis written);
     Moment now() const { return {written_, at_, last_}; }
     void countIn(Bins& bins);
     void noteStatusEvent(Event event);
-    void onHostDown();
-    void onHostUp();
-    void onLinkDown();
-    void onLinkUp();
+    void countEvent(Event event);
     void onPoll();
 
     HostFigures figures_;
     LocalTime to_;
     const Zone* zone_;
+    PeriodEdge periodFrom_, periodTo_;
     Millis last_;     // the instant of the last step of the clock
     Millis written_;  // the time of the last step as written
     Millis at_ = 0;
     Status status_ = Status::UNKNOWN;
-    bool linkDown_ = false;
+    Track host_, link_;
+    bool inside_;   // the clock is inside the report's period
+    bool entered_;  // it has been inside
+    Moment exit_;   // where the clock last left the period
     Millis lastPollAt_ = 0;
     DayLedger days_;
 };

@@ -7,6 +7,7 @@
 #include "kvlnrptlisted.h"
 #include "kvlnrptpercent.h"
 #include "kvlnrptsource.h"
+#include "kvlnrpttarget.h"
 
 #include "lnscanterm.h"
 
@@ -67,12 +68,25 @@ std::string outagesText(const HostFigures& host) {
            ", mean time to recover " + (recover ? formatDuration(*recover) : "- (none ended)");
 }
 
-std::string figuresText(const HostFigures& host) {
-    std::string text = heading(host);
-    for (const auto& row : figureRows(host)) {
-        text += "  " + padded(row.first, 17) + row.second + "\n";
+std::string rowsText(const std::vector<std::pair<std::string, std::string>>& rows, const char* indent) {
+    std::string text;
+    for (const auto& row : rows) {
+        text += indent + padded(row.first, 17) + row.second + "\n";
     }
     return text;
+}
+
+std::string figuresText(const HostFigures& host, const std::optional<Target>& target) {
+    return heading(host) + rowsText(figureRows(host, target), "  ");
+}
+
+std::string periodText(const ReportPeriod& period) {
+    std::string notes = period.zone;
+    if (period.last) {
+        notes += (notes.empty() ? "" : ", ") + std::string("--last ") + period.lastText;
+    }
+    return periodEndsText(period) + ", " + formatDuration(period.end().instant - period.start().instant) +
+           (notes.empty() ? "" : " (" + notes + ")");
 }
 
 std::string outageTable(const HostFigures& host) {
@@ -91,14 +105,15 @@ std::string outageTable(const HostFigures& host) {
         const Period& outage = host.outages[listed];
         const std::string index = std::to_string(listed + 1);
         text += "  " + std::string(numberWidth - index.size(), ' ') + index + "  " + outage.start.text() + "  " +
-                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedText(outage) +
+                outage.end.text() + "  " + padded(formatDuration(outage.duration()), 12) + "  " + endedNote(outage) +
                 "\n";
     }
     return text;
 }
 
-// The worst kSummaryHosts of the hosts, and how many more there are.
-std::string rankingText(const std::vector<const HostFigures*>& ranked) {
+// The worst kSummaryHosts of the hosts, and how many more there are; with a
+// target, how each did against it.
+std::string rankingText(const std::vector<const HostFigures*>& ranked, const std::optional<Target>& target) {
     const std::size_t listed = std::min(ranked.size(), kSummaryHosts);
     std::size_t nameWidth = 0;
     for (std::size_t i = 0; i < listed; ++i) {
@@ -108,9 +123,10 @@ std::string rankingText(const std::vector<const HostFigures*>& ranked) {
     const std::size_t placeWidth = std::to_string(listed).size();
     for (std::size_t i = 0; i < listed; ++i) {
         const HostFigures& host = *ranked[i];
+        const std::string outages = plural(host.outages.size(), "outage", "outages");
         text += "  " + rightAligned(std::to_string(i + 1), placeWidth) + "  " + padded(shown(host.name), nameWidth) +
                 "  down " + formatDuration(host.down) + "  availability " + padded(availabilityText(host), 8) + "  " +
-                plural(host.outages.size(), "outage", "outages") + "\n";
+                (target ? padded(outages, 12) + "  target " + budgetBrief(host, *target) : outages) + "\n";
     }
     if (ranked.size() > listed) {
         text += "  and " + plural(ranked.size() - listed, "more host", "more hosts") +
@@ -172,7 +188,9 @@ std::vector<const HostFigures*> detailedHosts(const std::vector<const HostFigure
     return listed;
 }
 
-std::string hostText(const HostFigures& host) { return figuresText(host) + "\n" + outageTable(host); }
+std::string hostText(const HostFigures& host, const std::optional<Target>& target) {
+    return figuresText(host, target) + "\n" + outageTable(host);
+}
 
 }  // namespace
 
@@ -190,8 +208,26 @@ std::string availabilityText(const HostFigures& host) { return availabilityText(
 
 std::string endedText(const Period& period) { return period.ongoing ? "ongoing" : "UP"; }
 
-std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host) {
-    return {
+std::string beganText(const Period& period) { return period.beganBefore ? "before" : "DOWN"; }
+
+std::string endedNote(const Period& period) {
+    return endedText(period) + (period.beganBefore ? ", began before the period" : "");
+}
+
+std::vector<std::pair<std::string, std::string>> askedRows(const Fleet& fleet) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (fleet.period) {
+        rows.emplace_back("period", periodText(*fleet.period));
+    }
+    if (fleet.target) {
+        rows.emplace_back("target", tallyText(fleet.hosts, *fleet.target));
+    }
+    return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host,
+                                                            const std::optional<Target>& target) {
+    std::vector<std::pair<std::string, std::string>> rows = {
         {"window", host.from.text() + " to " + host.to.text() + ", " + formatDuration(host.span) +
                        (host.zone.empty() ? "" : " (" + host.zone + ")")},
         {"observed", observedText(host)},
@@ -206,6 +242,15 @@ std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& h
                                                                  "daylight saving)"
                                                                : "")},
     };
+    if (host.historyFrom != host.from.wall || host.historyTo != host.to.wall) {
+        rows.insert(rows.begin() + 1,
+                    {"history", formatDateTime(host.historyFrom) + " to " + formatDateTime(host.historyTo) +
+                                    " (the window is its part in the period)"});
+    }
+    if (target) {
+        rows.emplace_back("target", budgetText(host, *target));
+    }
+    return rows;
 }
 
 namespace {
@@ -213,16 +258,18 @@ namespace {
 // The hosts: one alone, or many ranked, the incidents, and the worst in full.
 std::string hostsText(const Fleet& fleet) {
     const std::vector<HostFigures>& hosts = fleet.hosts;
+    const std::string asked = rowsText(askedRows(fleet), "");
+    std::string text = asked.empty() ? "" : asked + "\n";
     if (hosts.size() <= 1) {
-        return hosts.empty() ? "" : hostText(hosts.front());
+        return text + (hosts.empty() ? "" : hostText(hosts.front(), fleet.target));
     }
     const std::vector<const HostFigures*> ranked = rankByDownTime(hosts);
-    std::string text = rankingText(ranked) + "\n" + incidentsText(fleet);
+    text += rankingText(ranked, fleet.target) + "\n" + incidentsText(fleet);
     if (hosts.size() > kSummaryHosts) {
         text += "\nthe " + std::to_string(kSummaryHosts) + " worst hosts, in input order:\n";
     }
     for (const HostFigures* host : detailedHosts(ranked)) {
-        text += "\n" + hostText(*host);
+        text += "\n" + hostText(*host, fleet.target);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #define KVLNRPTTEXT_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +32,18 @@ std::string availabilityText(const HostFigures& host);
 
 // How an outage or link-down period ended: "UP", or "ongoing".
 std::string endedText(const Period& period);
+// How it began: "DOWN", or "before" the report's period.
+std::string beganText(const Period& period);
+// endedText, and that it began before the period when it did.
+std::string endedNote(const Period& period);
 
-// The figures of a host as named values, in the order the summary shows them.
-std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host);
+// The figures of a host as named values, in the order the summary shows
+// them; with a target, how the host did against it.
+std::vector<std::pair<std::string, std::string>> figureRows(const HostFigures& host,
+                                                            const std::optional<Target>& target = std::nullopt);
+
+// What was asked of the fleet, as named values: the period and the target.
+std::vector<std::pair<std::string, std::string>> askedRows(const Fleet& fleet);
 
 std::string summaryText(const Fleet& fleet);
 

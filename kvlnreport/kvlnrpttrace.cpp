@@ -199,7 +199,8 @@ std::optional<LocalTime> windowEnd(std::vector<TraceFile>& files, const Zone* zo
 // The hosts are made at the first record of text, which starts the window.
 class HostsPass {
 public:
-    HostsPass(LocalTime end, const Zone* zone, TraceSource& source) : end_(end), zone_(zone), source_(source) {}
+    HostsPass(std::string name, LocalTime end, const Zone* zone, const ReportPeriod* period, TraceSource& source)
+        : name_(std::move(name)), end_(end), zone_(zone), period_(period), source_(source) {}
 
     void read(const TraceFile& file) {
         RecordPass pass(file);
@@ -212,7 +213,7 @@ public:
             ++source_.records;
             const LocalTime time = times.of(pass.time(), pass.place());
             if (!hosts_) {
-                hosts_.emplace("", Window{time, end_}, zone_);
+                hosts_.emplace(name_, Window{time, end_}, zone_, period_);
                 source_.from = time.written;
             }
             addEvent(pass, time);
@@ -235,13 +236,17 @@ private:
         }
     }
 
+    std::string name_;  // the files, for a period that does not meet them
     LocalTime end_;
     const Zone* zone_;
+    const ReportPeriod* period_;
     TraceSource& source_;
     std::optional<FileHosts> hosts_;
 };
 
-TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const std::function<void()>& counted = {}) {
+// A period that ends where the history ends gets the end of these traces.
+TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const ReportPeriod* asked,
+                      const std::function<void()>& counted = {}) {
     const std::optional<LocalTime> end = windowEnd(files, zone);
     if (counted) {
         counted();
@@ -250,7 +255,13 @@ TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const std:
         throw InputError(namesOf(files) + ": no record of the monitor's texts, so there is nothing to report");
     }
     TraceInputs inputs;
-    HostsPass pass(*end, zone, inputs.source);
+    if (asked != nullptr) {
+        inputs.period = *asked;
+        if (inputs.period->awaitsEnd()) {
+            endPeriodAt(*inputs.period, {end->written, end->later}, zone);
+        }
+    }
+    HostsPass pass(namesOf(files), *end, zone, inputs.period ? &*inputs.period : nullptr, inputs.source);
     for (const TraceFile& file : files) {
         inputs.source.files.push_back(file.path);
         pass.read(file);
@@ -293,7 +304,7 @@ std::vector<TraceFile> livePair(const std::string& directory) {
 
 }  // namespace
 
-TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone) {
+TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone, const ReportPeriod* period) {
     std::vector<TraceFile> files;
     std::vector<std::string> notes;
     ReadOnce once;
@@ -306,7 +317,7 @@ TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zo
             files.push_back({path, false, false, 0});
         }
     }
-    TraceInputs inputs = readFiles(files, zone);
+    TraceInputs inputs = readFiles(files, zone, period);
     inputs.notes = std::move(notes);
     return inputs;
 }
@@ -314,7 +325,8 @@ TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zo
 // The pair is noted before each read and looked at after it: when the
 // monitor rotated it meanwhile, what was read may hold records twice and the
 // older ones not at all, or end in what looks like damage.
-TraceInputs readLiveTraces(const std::string& directory, const Zone* zone, const LiveReadPoint& point) {
+TraceInputs readLiveTraces(const std::string& directory, const Zone* zone, const ReportPeriod* period,
+                           const LiveReadPoint& point) {
     const std::string newer = directory + "/" + kLiveTraceNames[1];
     const std::string older = directory + "/" + kLiveTraceNames[0];
     for (int read = 1; read <= kMaxLiveReads; ++read) {
@@ -326,7 +338,7 @@ TraceInputs readLiveTraces(const std::string& directory, const Zone* zone, const
             }
         };
         try {
-            inputs = readFiles(livePair(directory), zone, [&reached] { reached("counted"); });
+            inputs = readFiles(livePair(directory), zone, period, [&reached] { reached("counted"); });
         } catch (const InputError&) {
             if (!rotation.hasRotated()) {
                 throw;

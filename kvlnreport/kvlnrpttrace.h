@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "kvlnrptfleet.h"
 #include "kvlnrptmodel.h"
+#include "kvlnrptperiod.h"
 
 namespace kvreport {
 
@@ -35,14 +38,19 @@ struct TraceInputs {
     TraceSource source;
     // For the console: files given again.
     std::vector<std::string> notes;
+    // The period asked for, its end set where the traces end when it awaited
+    // it (--last); nothing when none was asked for.
+    std::optional<ReportPeriod> period;
 };
 
 // Trace files as given (--trace), the older first, each read as it stands: a
 // record cut short by the end of a file is damage. With a zone every time is
 // turned into an instant by its rules, and a time that its clocks skip is
-// refused. InputError for any fault, naming the file and the record's byte
-// offset where one is at fault.
-TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr);
+// refused. With a period the figures are those of its part of the traces,
+// which it must meet (PeriodError). InputError for any fault, naming the file
+// and the record's byte offset where one is at fault.
+TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zone = nullptr,
+                           const ReportPeriod* period = nullptr);
 
 // Called at two points of each read of the live pair, with the number of
 // the read (1 to 3): "counted" after the first pass, and "read" after the
@@ -55,7 +63,8 @@ using LiveReadPoint = std::function<void(const char* point, int read)>;
 // shorter than its header holds none, and a file that is not there holds
 // none (but not both). When the monitor rotated the pair during a read, the
 // pair is read again, at most three times in all.
-TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr, const LiveReadPoint& point = {});
+TraceInputs readLiveTraces(const std::string& directory, const Zone* zone = nullptr,
+                           const ReportPeriod* period = nullptr, const LiveReadPoint& point = {});
 
 }  // namespace kvreport
 

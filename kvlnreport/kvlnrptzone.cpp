@@ -112,6 +112,8 @@ std::optional<LocalTime> Zone::resolve(Millis local) const {
     }
 }
 
+Millis Zone::localTimeOf(Millis instant) const { return instant + millisOf(instantInfo(instant).offset); }
+
 std::pair<Millis, Millis> Zone::skipAround(Millis local) const {
     const date::local_info info = localInfo(local);
     const Millis change = millisOf(info.first.end);

@@ -47,6 +47,8 @@ public:
     // The instants a local time stands for: one, or two in an hour that the
     // clocks repeat; nothing for a time that they skip.
     std::optional<LocalTime> resolve(Millis local) const;
+    // The local time of an instant.
+    Millis localTimeOf(Millis instant) const;
     // For a local time that the clocks skip: the local times they jump from
     // and to.
     std::pair<Millis, Millis> skipAround(Millis local) const;

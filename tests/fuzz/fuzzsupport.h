@@ -52,21 +52,27 @@ enum FilterPiece : std::size_t {
 // which is the size of the buffer of the buffer form.
 enum ProfilePiece : std::size_t { PROFILE_PIECE_SECTION, PROFILE_PIECE_KEY, PROFILE_PIECE_FILE, PROFILE_PIECES };
 
-// The report target's first byte: how many input files, which outputs, and
+// The report target's first byte: how many input files, which outputs,
 // whether --tz is given (Europe/Berlin, or with REPORT_TZ_NEW_YORK
-// America/New_York).
+// America/New_York), and whether the period's and the target's options are.
 enum ReportControl : unsigned char {
     REPORT_TWO_FILES = 0x01,
     REPORT_HTML = 0x02,
     REPORT_JSON = 0x04,
     REPORT_TZ = 0x08,
     REPORT_TZ_NEW_YORK = 0x10,
-    REPORT_CSV = 0x20
+    REPORT_CSV = 0x20,
+    REPORT_PERIOD = 0x40
 };
 
 // The pieces of the report target's input after its first byte: the first
-// file, then the second (used with REPORT_TWO_FILES).
-enum ReportPiece : std::size_t { REPORT_PIECE_FIRST, REPORT_PIECE_SECOND, REPORT_PIECES };
+// file, the values of --from, --to, --last and --target apart by
+// kArgumentSeparator (used with REPORT_PERIOD; an empty value leaves its
+// option out), then the second file (used with REPORT_TWO_FILES).
+enum ReportPiece : std::size_t { REPORT_PIECE_FIRST, REPORT_PIECE_PERIOD, REPORT_PIECE_SECOND, REPORT_PIECES };
+
+// The options of REPORT_PIECE_PERIOD, in their order there.
+const char* const kReportPeriodOptions[] = {"--from", "--to", "--last", "--target"};
 
 // The trace report target's first byte: one or two trace files, given with
 // --trace or as the live pair of --live, which outputs, --assume up,

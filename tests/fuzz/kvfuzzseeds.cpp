@@ -174,8 +174,20 @@ const char kDaylightSaving[] =
     "2026/10/25 02:05:00:000,ICMP SEND     [web01(192.0.2.10)],\n"
     "2027/03/28 02:30:00:000,DOWN          [web01(192.0.2.10)],\n";
 
-std::string reportInput(unsigned char control, const std::string& first, const std::string& second) {
-    return withControl(control, kvfuzz::join({first, second}, kPieceSeparator));
+// A clock set back out of a period and the host up before it comes back in:
+// the outage begun inside ends where the clock left the period.
+const char kSteppedOutOfPeriod[] =
+    "from [2026/12/01 08:00:00:000] to [2026/12/01 08:01:00:000] vm (kvlnscan Ver 1.0 S)\n"
+    "-----------------------------------------------------------------------------------\n"
+    "2026/12/01 08:00:01:000,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:20:000,DOWN          [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:05:000,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:30:000,ICMP SEND     [web01(192.0.2.10)],\n";
+
+std::string reportInput(unsigned char control, const std::string& first, const std::string& second,
+                        const std::vector<std::string>& period = {}) {
+    return withControl(
+        control, kvfuzz::join({first, kvfuzz::join(period, kvfuzz::kArgumentSeparator), second}, kPieceSeparator));
 }
 
 std::vector<Seed> reportSeeds() {
@@ -192,6 +204,15 @@ std::vector<Seed> reportSeeds() {
         {"daylight-saving", reportInput(REPORT_TZ | REPORT_HTML | REPORT_JSON, kDaylightSaving, "")},
         {"daylight-saving-new-york",
          reportInput(REPORT_TWO_FILES | REPORT_TZ | REPORT_TZ_NEW_YORK | REPORT_JSON, kDaylightSaving, kMsgForm)},
+        {"period", reportInput(REPORT_PERIOD | REPORT_JSON | REPORT_CSV, kMsgForm, "",
+                               {"2026/12/01 08:00:10", "2026/12/01 08:00:24:500", "", "99.9"})},
+        {"last-of-two", reportInput(REPORT_PERIOD | REPORT_TWO_FILES | REPORT_HTML | REPORT_JSON, kCsvForm, kMsgForm,
+                                    {"", "", "90m", "99.95"})},
+        {"period-daylight-saving", reportInput(REPORT_PERIOD | REPORT_TZ | REPORT_JSON | REPORT_HTML, kDaylightSaving,
+                                               "", {"2026/10/25 02:00", "2026/10/25 02:20", "", "50"})},
+        {"target-alone", reportInput(REPORT_PERIOD | REPORT_JSON, kMsgForm, "", {"", "", "", "100"})},
+        {"period-clock-step", reportInput(REPORT_PERIOD | REPORT_JSON | REPORT_CSV, kSteppedOutOfPeriod, "",
+                                          {"2026/12/01 08:00:10", "", "", "99"})},
     };
 }
 

@@ -47,11 +47,13 @@ struct ModelCase {
 
 Millis at(const char* time) { return *kvreport::parseDateTime(time, std::strlen(time)); }
 
+// "[08:10:00:000-08:40:00:000 <08:20:00:000-08:30:00:000 ongoing]", "<"
+// marking a period that began before the report's period.
 std::string periodsText(const kvreport::Periods& periods) {
     std::string text;
     for (const kvreport::Period& period : periods) {
-        text += " " + period.start.text().substr(11) + "-" + period.end.text().substr(11) +
-                (period.ongoing ? " ongoing" : "");
+        text += " " + std::string(period.beganBefore ? "<" : "") + period.start.text().substr(11) + "-" +
+                period.end.text().substr(11) + (period.ongoing ? " ongoing" : "");
     }
     return "[" + (text.empty() ? "" : text.substr(1)) + "]";
 }
@@ -457,6 +459,220 @@ TEST(ReportModelTest, AClockSteppingBetweenFarYearsStaysInRange) {
     EXPECT_EQ(figures.unknown + figures.up + figures.down, figures.span);
     EXPECT_EQ(figures.clockSteps, 19999u);
     EXPECT_EQ(figures.span, Millis(1) << 62);
+}
+
+// A report's period, from and to as written (nullptr: open), in a zone
+// ("": times as written).
+kvreport::ReportPeriod periodOf(const char* from, const char* to, const kvreport::Zone* zone = nullptr) {
+    kvreport::PeriodRequest request;
+    if (from != nullptr) {
+        request.from = at(from);
+    }
+    if (to != nullptr) {
+        request.to = at(to);
+    }
+    return kvreport::resolvePeriod(request, zone);
+}
+
+// The figures of a period: the history's events before it set the state it
+// begins in, and only its own part of the clock and of the events counts.
+TEST(ReportModelTest, APeriodCountsItsOwnPartOfTheHistory) {
+    const char* const from = "2026/12/01 08:20:00:000";
+    const char* const to = "2026/12/01 08:40:00:000";
+    const struct {
+        const char* zone;  // "": times taken as written
+        const char* from;  // the period; nullptr: open
+        const char* to;
+        ModelCase events;  // figures: the figures, then the window and its length
+    } cases[] = {
+        {"",
+         from,
+         to,
+         {"down before the period: an outage from its start that began before it",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:10:00:000", D}, {"2026/12/01 08:30:00:000", U}},
+          "00:00:00.000/00:10:00.000/00:10:00.000 50.00 % outages [<08:20:00:000-08:30:00:000] mttr - polls 0 gap "
+          "00:20:00.000 link 0 00:00:00.000 ar 0 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"an outage across both ends is cut at both",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:10:00:000", D}, {"2026/12/01 08:50:00:000", U}},
+          "00:00:00.000/00:00:00.000/00:20:00.000 0.00 % outages [<08:20:00:000-08:40:00:000 ongoing] mttr - polls 0 "
+          "gap 00:20:00.000 link 0 00:00:00.000 ar 0 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"one outage inside, one begun inside and ended after it",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U},
+           {"2026/12/01 08:22:00:000", D},
+           {"2026/12/01 08:25:00:000", U},
+           {"2026/12/01 08:35:00:000", D},
+           {"2026/12/01 08:50:00:000", U}},
+          "00:00:00.000/00:12:00.000/00:08:00.000 60.00 % outages [08:22:00:000-08:25:00:000 "
+          "08:35:00:000-08:40:00:000 ongoing] mttr 00:03:00.000 polls 0 gap 00:20:00.000 link 0 00:00:00.000 ar 0 "
+          "steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"an outage over before the period is not in it",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:05:00:000", D}, {"2026/12/01 08:10:00:000", U}},
+          "00:00:00.000/00:20:00.000/00:00:00.000 100.00 % outages [] mttr - polls 0 gap 00:20:00.000 link 0 "
+          "00:00:00.000 ar 0 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"no status before the period: unknown until the first UP",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:30:00:000", U}},
+          "00:10:00.000/00:10:00.000/00:00:00.000 100.00 % outages [] mttr - polls 0 gap 00:20:00.000 link 0 "
+          "00:00:00.000 ar 0 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"DOWN at the period's very start begins inside; events at its very end count",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U},
+           {"2026/12/01 08:20:00:000", D},
+           {"2026/12/01 08:30:00:000", U},
+           {"2026/12/01 08:35:00:000", D},
+           {"2026/12/01 08:40:00:000", U},
+           {"2026/12/01 08:40:00:000", P}},
+          "00:00:00.000/00:05:00.000/00:15:00.000 25.00 % outages [08:20:00:000-08:30:00:000 "
+          "08:35:00:000-08:40:00:000] mttr 00:07:30.000 polls 1 gap 00:20:00.000 link 0 00:00:00.000 ar 0 steps 0 "
+          "window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"polls, their gaps and automatic recoveries count inside only",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:10:00:000", P},
+           {"2026/12/01 08:25:00:000", P},
+           {"2026/12/01 08:30:00:000", AR},
+           {"2026/12/01 08:35:00:000", P},
+           {"2026/12/01 08:45:00:000", AR},
+           {"2026/12/01 08:50:00:000", P}},
+          "00:20:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 2 gap 00:10:00.000 link 0 "
+          "00:00:00.000 ar 1 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         from,
+         to,
+         {"link-down periods are cut at both ends",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:10:00:000", LD},
+           {"2026/12/01 08:25:00:000", LU},
+           {"2026/12/01 08:35:00:000", LD},
+           {"2026/12/01 08:50:00:000", LU}},
+          "00:20:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 00:20:00.000 link 2 "
+          "00:10:00.000 ar 0 steps 0 window 08:20:00:000-08:40:00:000 00:20:00.000"}},
+        {"",
+         "2026/12/01 07:00:00:000",
+         "2026/12/01 08:30:00:000",
+         {"a period from before the window begins with the window",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:20:00:000", D}},
+          "00:00:00.000/00:20:00.000/00:10:00.000 66.66 % outages [08:20:00:000-08:30:00:000 ongoing] mttr - polls 0 "
+          "gap 00:30:00.000 link 0 00:00:00.000 ar 0 steps 0 window 08:00:00:000-08:30:00:000 00:30:00.000"}},
+        {"",
+         from,
+         nullptr,
+         {"an open end is the window's",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U}, {"2026/12/01 08:10:00:000", D}, {"2026/12/01 08:50:00:000", U}},
+          "00:00:00.000/00:10:00.000/00:30:00.000 25.00 % outages [<08:20:00:000-08:50:00:000] mttr - polls 0 gap "
+          "00:40:00.000 link 0 00:00:00.000 ar 0 steps 0 window 08:20:00:000-09:00:00:000 00:40:00.000"}},
+        {"",
+         from,
+         to,
+         {"a clock step inside the period counts, one before it does not",
+          kFrom,
+          kTo,
+          {{"2026/12/01 08:00:00:000", U},
+           {"2026/12/01 08:15:00:000", P},
+           {"2026/12/01 08:05:00:000", P},
+           {"2026/12/01 08:35:00:000", P},
+           {"2026/12/01 08:25:00:000", P},
+           {"2026/12/01 08:30:00:000", D}},
+          "00:00:00.000/00:20:00.000/00:10:00.000 66.66 % outages [08:30:00:000-08:40:00:000 ongoing] mttr - polls 2 "
+          "gap 00:15:00.000 link 0 00:00:00.000 ar 0 steps 1 window 08:20:00:000-08:40:00:000 00:30:00.000"}},
+        {"",
+         from,
+         to,
+         {"a window that runs backwards past the period keeps its window within it",
+          "2026/12/01 09:00:00:000",
+          "2026/12/01 08:00:00:000",
+          {},
+          "00:00:00.000/00:00:00.000/00:00:00.000 unknown outages [] mttr - polls 0 gap 00:00:00.000 link 0 "
+          "00:00:00.000 ar 0 steps 0 window 08:40:00:000-08:40:00:000 00:00:00.000"}},
+        {"Europe/Berlin",
+         "2026/10/25 02:00:00:000",
+         "2026/10/25 02:20:00:000",
+         {"--tz: the period from the first 02:00 to the second 02:20 as the clocks go back",
+          "2026/10/25 01:00:00:000",
+          "2026/10/25 04:00:00:000",
+          {{"2026/10/25 01:00:00:000", U}, {"2026/10/25 02:30:00:000", D}, {"2026/10/25 02:10:00:000", U}},
+          "00:00:00.000/00:40:00.000/00:40:00.000 50.00 % outages [02:30:00:000-02:10:00:000] mttr 00:40:00.000 "
+          "polls 0 gap 01:20:00.000 link 0 00:00:00.000 ar 0 steps 0 window 02:00:00:000-02:20:00:000 "
+          "01:20:00.000"}},
+        {"",
+         "2026/10/25 02:00:00:000",
+         "2026/10/25 02:20:00:000",
+         {"the same without --tz: the step back from 02:30 to 02:10 comes into the period, down",
+          "2026/10/25 01:00:00:000",
+          "2026/10/25 04:00:00:000",
+          {{"2026/10/25 01:00:00:000", U}, {"2026/10/25 02:30:00:000", D}, {"2026/10/25 02:10:00:000", U}},
+          "00:00:00.000/00:30:00.000/00:00:00.000 100.00 % outages [<02:10:00:000-02:10:00:000] mttr - polls 0 gap "
+          "00:30:00.000 link 0 00:00:00.000 ar 0 steps 1 window 02:00:00:000-02:20:00:000 00:30:00.000"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<kvreport::Zone> zone =
+            *c.zone == '\0' ? std::nullopt : std::optional<kvreport::Zone>(kvreport::Zone(c.zone));
+        const kvreport::Zone* in = zone ? &*zone : nullptr;
+        const kvreport::ReportPeriod period = periodOf(c.from, c.to, in);
+        const ModelCase& e = c.events;
+        HostModel model("h", inZone(in, e.from), inZone(in, e.to), in, &period);
+        for (const Step& step : e.steps) {
+            model.add(inZone(in, step.time), step.event);
+        }
+        const HostFigures f = model.finish();
+        EXPECT_EQ(figuresText(f) + " window " + f.from.text().substr(11) + "-" + f.to.text().substr(11) + " " +
+                      formatDuration(f.span),
+                  e.figures)
+            << e.name;
+        EXPECT_EQ(f.unknown + f.up + f.down, f.span) << e.name;
+    }
+}
+
+// The row of days and the timeline's bins follow the period, not the window.
+TEST(ReportModelTest, ThePeriodsDaysAreTheRowsDays) {
+    const kvreport::ReportPeriod period = periodOf("2026/12/02 12:00:00:000", "2026/12/04 12:00:00:000");
+    HostModel model("h", at("2026/12/01 00:00:00:000"), at("2026/12/09 00:00:00:000"), nullptr, &period);
+    model.add(at("2026/12/01 06:00:00:000"), D);
+    model.add(at("2026/12/03 06:00:00:000"), U);
+    model.add(at("2026/12/04 06:00:00:000"), P);
+    const HostFigures f = model.finish();
+    EXPECT_EQ(daysText(f),
+              "12/02 00:00:00.000/12:00:00.000/00:00:00.000 0|12/03 18:00:00.000/06:00:00.000/00:00:00.000 0|"
+              "12/04 12:00:00.000/00:00:00.000/00:00:00.000 0");
+    std::size_t bin = 0;
+    while (bin + 1 < kvreport::kBins && f.pollBins[bin] == 0) {
+        ++bin;
+    }
+    EXPECT_LE(std::abs(f.binMiddle(bin) - 42 * kvreport::kHour), f.binWidth / 2) << "the poll 42 h into the period";
+    EXPECT_LE(f.binWidth, 2 * f.span / Millis(kvreport::kBins) + 1) << "bins as fine as the period allows";
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(TraceReadingTest, ARotationDuringTheReadReadsThePairAgain) {
         kvtest::writeFile(newer, b);
         int reads = 0;
         EXPECT_EQ(readOrMessage([&] {
-                      return kvreport::readLiveTraces(trc, nullptr, [&](const char* point, int read) {
+                      return kvreport::readLiveTraces(trc, nullptr, nullptr, [&](const char* point, int read) {
                           reads = read;
                           if (std::string(point) == r.point && read <= r.changes) {
                               r.change(read);

@@ -66,20 +66,20 @@ db01.csv: db01(198.51.100.20), CSV form
   1  2026/02/28 23:59:30:000  2026/03/01 00:01:00:000  00:01:30.000  UP
 )";
 
-const char kJson[] = R"json({"traces": null, "assume": "unknown", "hosts": [
+const char kJson[] = R"json({"traces": null, "assume": "unknown", "period": null, "target": null, "hosts": [
  {"name": "web01.txt", "file": "web01.txt", "form": "MSG", "piece": "web01(192.0.2.10)",
   "window": {"from": {"time": "2026/12/01 08:00:00:000", "at_ms": 0},
              "to": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 60000, "zone": null},
   "records": 9, "events": 9, "unknown_ms": 2000, "observed_ms": 58000, "up_ms": 32500, "down_ms": 25500,
-  "availability_percent": 56.03448275862069,
+  "availability_percent": 56.03448275862069, "budget": null,
   "outages": {"count": 2, "longest_ms": 20500, "mean_time_to_recover_ms": 20500, "list": [
     {"start": {"time": "2026/12/01 08:00:11:000", "at_ms": 11000},
-     "end": {"time": "2026/12/01 08:00:31:500", "at_ms": 31500}, "duration_ms": 20500, "ended": "UP"},
+     "end": {"time": "2026/12/01 08:00:31:500", "at_ms": 31500}, "duration_ms": 20500, "ended": "UP", "began": "DOWN"},
     {"start": {"time": "2026/12/01 08:00:55:000", "at_ms": 55000},
-     "end": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 5000, "ended": "ongoing"}]},
+     "end": {"time": "2026/12/01 08:01:00:000", "at_ms": 60000}, "duration_ms": 5000, "ended": "ongoing", "began": "DOWN"}]},
   "link_down": {"count": 1, "total_ms": 22000, "list": [
     {"start": {"time": "2026/12/01 08:00:10:000", "at_ms": 10000},
-     "end": {"time": "2026/12/01 08:00:32:000", "at_ms": 32000}, "duration_ms": 22000, "ended": "UP"}]},
+     "end": {"time": "2026/12/01 08:00:32:000", "at_ms": 32000}, "duration_ms": 22000, "ended": "UP", "began": "DOWN"}]},
   "auto_recoveries": 1, "polls": {"count": 2, "longest_gap_ms": 39000}, "clock_steps": 0,
   "status_event": true, "assumed_up_ms": 0}
  ],

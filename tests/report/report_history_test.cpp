@@ -160,12 +160,12 @@ void checkListed(const std::string& page, const std::string& summary, const Json
 
 // A row per outage, as the JSON lists them.
 void checkCsv(const std::string& csv, const Json& host) {
-    std::string expected = "host,start,end,duration_ms,ended,incident\r\n";
+    std::string expected = "host,start,end,duration_ms,ended,began,incident\r\n";
     for (const Json& outage : host["outages"]["list"]) {
         expected += host["name"].get<std::string>() + "," + outage["start"]["time"].get<std::string>() + "," +
                     outage["end"]["time"].get<std::string>() + "," +
                     std::to_string(outage["duration_ms"].get<long long>()) + "," + outage["ended"].get<std::string>() +
-                    ",\r\n";
+                    "," + outage["began"].get<std::string>() + ",\r\n";
     }
     EXPECT_EQ(csv, expected);
 }

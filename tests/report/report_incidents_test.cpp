@@ -118,7 +118,7 @@ TEST_F(ReportCommandTest, TheJsonDescribesEachIncident) {
        "longest": {"host": "db01.txt", "outage": 1,
                    "start": {"time": "2026/12/01 08:15:00:000", "at_ms": 900000},
                    "end": {"time": "2026/12/01 08:30:00:500", "at_ms": 1800500},
-                   "duration_ms": 900500, "ended": "UP"}}])json"));
+                   "duration_ms": 900500, "ended": "UP", "began": "DOWN"}}])json"));
 }
 
 // "start end hosts outages longest-host longest-start" of an incident, the

@@ -224,6 +224,22 @@ TEST_F(TraceReportTest, HostKeepsTheHostsNamedExactly) {
     EXPECT_FALSE(has("r.json"));
 }
 
+// --last ends where the traces end, for every host; a period outside them is
+// refused with the files.
+TEST_F(TraceReportTest, APeriodEndsWhereTheTracesEnd) {
+    const json lastHour = reportJson(with(kPair, {"--last", "1h"}));
+    EXPECT_EQ(lastHour.at("period").at("to"), truth_.at("last_record"));
+    for (const json& host : lastHour.at("hosts")) {
+        EXPECT_EQ(host.at("window").at("to").at("time"), truth_.at("last_record"));
+        EXPECT_EQ(host.at("window").at("duration_ms"), 3600000) << host.at("name");
+    }
+    const kvtest::RunResult outside = report(with(kPair, {"--from", "2027/01/01 00:00"}));
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(outside.err.rfind("kvlnreport: trc/KvPinger#2.trc, trc/KvPinger#1.trc: the period from 2027/01/01 ", 0),
+              0u)
+        << outside.err;
+}
+
 // A damaged trace ends the run with the file, the record's byte offset and
 // what is wrong, and writes nothing.
 TEST_F(TraceReportTest, ADamagedTraceWritesNothing) {
