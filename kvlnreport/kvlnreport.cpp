@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "corekittrcfmt.h"
 #include "kvlnrptargs.h"
 #include "kvlnrptassume.h"
 #include "kvlnrptcsv.h"
@@ -27,7 +28,7 @@
 
 namespace kvreport {
 
-const char kLiveTraceDirectory[] = "/var/opt/KVhostmn/trc";
+const char kLiveTraceDirectory[] = KV_MONITOR_TRACE_DIRECTORY;
 
 namespace {
 

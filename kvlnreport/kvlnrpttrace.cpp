@@ -20,14 +20,14 @@
 
 namespace kvreport {
 
-const char* const kLiveTraceNames[2] = {"KvPinger#2.trc", "KvPinger#1.trc"};
+const char* const kLiveTraceNames[2] = {TraceFormat::OLDER_TRACE_NAME, TraceFormat::NEWER_TRACE_NAME};
 
 namespace {
 
 using Err = CKvToolException;
 
-const char kComponent[] = "KvPinger";
-const char kOperatingSystem[] = "UNIX";
+const char* const kComponent = TraceFormat::MONITOR_COMPONENT;
+const char* const kOperatingSystem = TraceFormat::MONITOR_OS_NAME;
 constexpr int kMaxLiveReads = 3;
 // A piece is cut where kvlnscan's longest line would cut it, so that no
 // host's name takes more room than that.

@@ -15,6 +15,7 @@
 #include "corekiterr.h"
 #include "corekitfile.h"
 #include "corekitsig.h"
+#include "corekittrcfmt.h"
 #include "corekitutil.h"
 
 using Err = CKvToolException;
@@ -24,8 +25,8 @@ char copyTrcFile1[KVLNSCAN_PATH_SIZE];
 char copyTrcFile2[KVLNSCAN_PATH_SIZE];
 char workCsvFile[KVLNSCAN_PATH_SIZE];
 
-const char KVLNSCAN_TRACE_FILE_1[] = "KvPinger#1.trc";
-const char KVLNSCAN_TRACE_FILE_2[] = "KvPinger#2.trc";
+const char* const KVLNSCAN_TRACE_FILE_1 = TraceFormat::NEWER_TRACE_NAME;
+const char* const KVLNSCAN_TRACE_FILE_2 = TraceFormat::OLDER_TRACE_NAME;
 const char KVLNSCAN_NAME_PREFIX[] = "kvlnscan";
 
 // Built before main in this order, destroyed after it in reverse order.

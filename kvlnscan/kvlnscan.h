@@ -41,8 +41,8 @@ extern CKvLnscanMessage message;
 // Where the host monitor keeps its trace files; fixed at build time.
 extern const char KVLNSCAN_TRACE_DIRECTORY[];
 // The monitor's two trace files in that directory.
-extern const char KVLNSCAN_TRACE_FILE_1[];
-extern const char KVLNSCAN_TRACE_FILE_2[];
+extern const char* const KVLNSCAN_TRACE_FILE_1;
+extern const char* const KVLNSCAN_TRACE_FILE_2;
 // The lock, the settings file and the work files all have names that begin
 // so, and no output file may.
 extern const char KVLNSCAN_NAME_PREFIX[];

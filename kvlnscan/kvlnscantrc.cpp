@@ -15,8 +15,8 @@ using Err = CKvToolException;
 
 namespace {
 
-const char kComponent[] = "KvPinger";
-const char kOperatingSystem[] = "UNIX";
+const char* const kComponent = TraceFormat::MONITOR_COMPONENT;
+const char* const kOperatingSystem = TraceFormat::MONITOR_OS_NAME;
 
 // The blanks and tabs at the end of the text from start to end, not counting
 // the carriage returns among them, which cleaning drops anyway.

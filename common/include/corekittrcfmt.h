@@ -8,7 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where the monitor keeps its two traces and what their headers name it. A
+// macro, so that it can be the default of a build-time setting (a test build
+// of kvlnscan reads traces from a directory of its own).
+#define KV_MONITOR_TRACE_DIRECTORY "/var/opt/KVhostmn/trc"
+
 namespace TraceFormat {
+
+// The monitor writes its newer records to the first trace, its older ones to
+// the second.
+constexpr char NEWER_TRACE_NAME[] = "KvPinger#1.trc";
+constexpr char OLDER_TRACE_NAME[] = "KvPinger#2.trc";
+// The names a trace's header must begin with to be one of the monitor's.
+constexpr char MONITOR_COMPONENT[] = "KvPinger";
+constexpr char MONITOR_OS_NAME[] = "UNIX";
 
 // A field of a header: its offset from the start of the header and its size
 // in bytes.

@@ -64,7 +64,8 @@ TEST(ReportFleetPageTest, TheRankingShowsTheTargetMetOrMissedAndTheBudget) {
                   "of 00:00:01.000, exceeded by 00:00:01.500",
                   "2|<a href=\"#host-1\">met.txt</a>|99.90 %|00:00:01.000|0|00:00:00.000|met|used 00:00:01.000 of "
                   "00:00:01.000",
-                  "3|<a href=\"#host-3\">idle.txt</a>|unknown|00:00:00.000|0|00:00:00.000|not judged|status never observed"}));
+                  "3|<a href=\"#host-3\">idle.txt</a>|unknown|00:00:00.000|0|00:00:00.000|not judged|status never "
+                  "observed"}));
 }
 
 // The start and the end of a long name stay, the middle gives way to an
