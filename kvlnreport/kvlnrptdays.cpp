@@ -24,13 +24,21 @@ DayLedger::DayLedger(Millis from, Millis to) {
     wholeDays_.resize(static_cast<std::size_t>(count) + 1);
 }
 
+// Most stretches fall on the day of the one before, which is kept so that
+// they cost no division.
 void DayLedger::add(Millis from, Millis to, Millis DayFigures::*kind) {
     from = std::max(from, start_);
     to = std::min(to, end_);
     if (from >= to) {
         return;
     }
+    if (from >= lastDayStart_ && to <= lastDayStart_ + kDay) {
+        days_[lastDay_].*kind += to - from;
+        return;
+    }
     const std::size_t first = indexOf(from), last = indexOf(to - 1);
+    lastDay_ = last;
+    lastDayStart_ = start_ + static_cast<Millis>(last) * kDay;
     if (first == last) {
         days_[first].*kind += to - from;
         return;

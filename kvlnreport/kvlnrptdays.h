@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "kvlnrpttime.h"
@@ -35,6 +36,9 @@ std::int64_t windowDays(Millis from, Millis to);
 
 class DayLedger {
 public:
+    // No day starts here: a stretch never falls on it.
+    static constexpr Millis kNoDay = std::numeric_limits<Millis>::max() / 2;
+
     // Keeps the days of the window from..to if it gets a row, else nothing.
     DayLedger(Millis from, Millis to);
 
@@ -47,6 +51,9 @@ private:
     std::size_t indexOf(Millis time) const { return static_cast<std::size_t>((time - start_) / kDay); }
 
     Millis start_ = 0, end_ = 0;  // the kept days' start and end
+    // The day of the last stretch added; none before the first.
+    std::size_t lastDay_ = 0;
+    Millis lastDayStart_ = kNoDay;
     std::vector<DayFigures> days_;
     // Per kind, +1 on the first whole day of a stretch and -1 after its last.
     std::vector<DayFigures> wholeDays_;

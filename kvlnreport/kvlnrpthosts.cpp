@@ -1,6 +1,7 @@
 #include "kvlnrpthosts.h"
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 namespace kvreport {
 
@@ -8,6 +9,48 @@ namespace {
 
 // The console names this many hosts of a file at most.
 constexpr std::size_t kNamedHosts = 10;
+
+// The eight bytes of text at p, in any order: both sides of a comparison
+// read them alike.
+std::uint64_t wordAt(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+// The pieces are short and each record looks one up: they are hashed and
+// compared eight bytes at a time, without a call.
+std::size_t hashOf(std::string_view piece) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = piece.size() * kMultiplier;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= piece.size(); at += sizeof(std::uint64_t)) {
+        hash = (hash ^ wordAt(piece.data() + at)) * kMultiplier;
+    }
+    for (; at < piece.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(piece[at])) * kMultiplier;
+    }
+    hash = (hash ^ (hash >> 29)) * kMultiplier;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+bool samePiece(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= a.size(); at += sizeof(std::uint64_t)) {
+        if (wordAt(a.data() + at) != wordAt(b.data() + at)) {
+            return false;
+        }
+    }
+    for (; at < a.size(); ++at) {
+        if (a[at] != b[at]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -20,47 +63,48 @@ FileHosts::FileHosts(const std::string& path, Window window, const Zone* zone, c
 
 HostModel FileHosts::newModel() const { return HostModel(path_, window_.from, window_.to, zone_, period_); }
 
-// The host of a piece not among the recent ones; npos for a host beyond kMaxHosts.
+// The host of a piece not found at its recent place, which becomes its
+// latest piece; kNoHost for a host beyond kMaxHosts.
 std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
     const std::string key(CKvHostIdentity::ofPiece(piece, shape).key());
     const auto found = index_.find(key);
+    std::size_t host = kNoHost;
     if (found != index_.end()) {
-        return found->second;
+        host = found->second;
+    } else if (hosts_.size() < kMaxHosts) {
+        hosts_.push_back({newModel(), {}, shape});
+        host = hosts_.size() - 1;
+        index_.emplace(key, host);
     }
-    if (hosts_.size() == kMaxHosts) {
-        return std::string::npos;
+    if (host != kNoHost) {
+        hosts_[host].shape = shape;
+        hosts_[host].piece.assign(piece);
     }
-    hosts_.push_back({newModel(), {}, shape});
-    index_.emplace(key, hosts_.size() - 1);
-    return hosts_.size() - 1;
+    return host;
 }
 
 std::size_t FileHosts::hostOf(std::string_view piece, Shape shape) {
-    Recent& recent = recent_[(std::hash<std::string_view>{}(piece) + shape) % kRecent];
-    if (recent.shape == shape && recent.piece == piece) {
-        return recent.host;
+    const std::size_t hash = hashOf(piece) + shape;
+    Recent& recent = recent_[hash % kRecent];
+    if (recent.hash == hash && recent.host != kNoHost) {
+        const Host& host = hosts_[recent.host];
+        if (host.shape == shape && samePiece(host.piece, piece)) {
+            return recent.host;
+        }
     }
     const std::size_t host = findHost(piece, shape);
-    if (host != std::string::npos) {
-        recent.piece.assign(piece);
-        recent.shape = shape;
-        recent.host = host;
+    if (host != kNoHost) {
+        recent = {hash, host};
     }
     return host;
 }
 
 bool FileHosts::add(const LocalTime& time, Event event, std::string_view piece) {
-    const Shape shape = CKvHostIdentity::shapeOf(event);
-    const std::size_t index = hostOf(piece, shape);
-    if (index == std::string::npos) {
+    const std::size_t host = hostOf(piece, CKvHostIdentity::shapeOf(event));
+    if (host == kNoHost) {
         return false;
     }
-    Host& host = hosts_[index];
-    if (host.shape != shape || host.piece != piece) {
-        host.shape = shape;
-        host.piece.assign(piece);
-    }
-    host.model.add(time, event);
+    hosts_[host].model.add(time, event);
     return true;
 }
 

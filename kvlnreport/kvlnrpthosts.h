@@ -58,17 +58,19 @@ private:
         std::string piece;  // its latest, shown at the end
         Shape shape;
     };
-    // Most lines repeat a piece seen before, and are given to its host
-    // without reading the piece again: the host of each piece lately seen is
-    // kept at a place chosen by the piece's hash, so that finding it costs
-    // the same for a few hosts as for many.
+    // Most lines repeat the latest piece of their host, and are given to it
+    // without reading the piece again: at a place chosen by a piece's hash
+    // is kept the host whose latest piece it lately was, and a piece that
+    // equals that host's latest piece is its. So finding a host costs the
+    // same for a few hosts as for many, and the places stay small.
     struct Recent {
-        std::string piece;
-        Shape shape = CKvHostIdentity::NO_HOST;
-        std::size_t host = 0;
+        std::size_t hash = 0;
+        std::size_t host = kNoHost;
     };
-    static constexpr std::size_t kRecent = 1024;
+    static constexpr std::size_t kRecent = 4096;
+    static constexpr std::size_t kNoHost = static_cast<std::size_t>(-1);
 
+    // kNoHost for a host beyond kMaxHosts.
     std::size_t hostOf(std::string_view piece, Shape shape);
     std::size_t findHost(std::string_view piece, Shape shape);
     HostModel newModel() const;

@@ -16,6 +16,7 @@
 #include "kvlnrpthosts.h"
 #include "kvlnrptinput.h"
 #include "kvlnrptonce.h"
+#include "kvlnrpttail.h"
 #include "kvlnrptzone.h"
 
 namespace kvreport {
@@ -197,12 +198,13 @@ std::optional<LocalTime> windowEnd(std::vector<TraceFile>& files, const Zone* zo
 
 // The second pass: the events of each record of text to the host it names.
 // The hosts are made at the first record of text, which starts the window.
+// It notes the last record of text it read, which ends the window.
 class HostsPass {
 public:
     HostsPass(std::string name, LocalTime end, const Zone* zone, const ReportPeriod* period, TraceSource& source)
         : name_(std::move(name)), end_(end), zone_(zone), period_(period), source_(source) {}
 
-    void read(const TraceFile& file) {
+    void read(const TraceFile& file, std::size_t index) {
         RecordPass pass(file);
         RecordTimes times(zone_);
         for (std::uint64_t read = 0; (!file.counted || read < file.records) && pass.next(); ++read) {
@@ -211,6 +213,7 @@ public:
                 continue;
             }
             ++source_.records;
+            lastText_ = {index, pass.place().offset};
             const LocalTime time = times.of(pass.time(), pass.place());
             if (!hosts_) {
                 hosts_.emplace(name_, Window{time, end_}, zone_, period_);
@@ -219,6 +222,9 @@ public:
             addEvent(pass, time);
         }
     }
+
+    // The file and the byte offset of the last record of text read.
+    std::optional<std::pair<std::size_t, std::uint64_t>> lastText() const { return lastText_; }
 
     std::vector<HostFigures> finish() { return hosts_ ? hosts_->takeHosts("trace") : std::vector<HostFigures>(); }
 
@@ -242,31 +248,60 @@ private:
     const ReportPeriod* period_;
     TraceSource& source_;
     std::optional<FileHosts> hosts_;
+    std::optional<std::pair<std::size_t, std::uint64_t>> lastText_;
 };
 
-// A period that ends where the history ends gets the end of these traces.
-TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const ReportPeriod* asked,
-                      const std::function<void()>& counted = {}) {
-    const std::optional<LocalTime> end = windowEnd(files, zone);
-    if (counted) {
-        counted();
+// The last record of text as guessed from the ends of the files, and where
+// it ends the window; nothing when there is no guess or its time is none.
+struct GuessedEnd {
+    LastText record;
+    LocalTime end;
+};
+
+std::optional<GuessedEnd> guessEnd(const std::vector<TraceFile>& files, const Zone* zone) {
+    std::vector<std::string> paths;
+    for (const TraceFile& file : files) {
+        paths.push_back(file.path);
     }
-    if (!end) {
-        throw InputError(namesOf(files) + ": no record of the monitor's texts, so there is nothing to report");
+    const std::optional<LastText> last = guessLastText(paths);
+    if (!last) {
+        return std::nullopt;
     }
+    try {
+        return GuessedEnd{*last, RecordTimes(zone).of(last->time, {&files[last->file].path, last->offset})};
+    } catch (const InputError&) {
+        return std::nullopt;  // the read reports it where it stands
+    }
+}
+
+// The records of the files to the hosts, in a window that ends at end. With
+// a guess of the last record of text, nothing when the read finds another
+// one last, or a period that does not meet the guessed window.
+std::optional<TraceInputs> readToEnd(const std::vector<TraceFile>& files, const LocalTime& end, const Zone* zone,
+                                     const ReportPeriod* asked, const LastText* guess) {
     TraceInputs inputs;
     if (asked != nullptr) {
         inputs.period = *asked;
         if (inputs.period->awaitsEnd()) {
-            endPeriodAt(*inputs.period, {end->written, end->later}, zone);
+            endPeriodAt(*inputs.period, {end.written, end.later}, zone);
         }
     }
-    HostsPass pass(namesOf(files), *end, zone, inputs.period ? &*inputs.period : nullptr, inputs.source);
-    for (const TraceFile& file : files) {
-        inputs.source.files.push_back(file.path);
-        pass.read(file);
+    HostsPass pass(namesOf(files), end, zone, inputs.period ? &*inputs.period : nullptr, inputs.source);
+    try {
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            inputs.source.files.push_back(files[index].path);
+            pass.read(files[index], index);
+        }
+    } catch (const PeriodError&) {
+        if (guess == nullptr) {
+            throw;
+        }
+        return std::nullopt;
     }
-    inputs.source.to = end->written;
+    if (guess != nullptr && pass.lastText() != std::make_pair(guess->file, guess->offset)) {
+        return std::nullopt;
+    }
+    inputs.source.to = end.written;
     inputs.hosts = pass.finish();
     if (inputs.hosts.empty()) {
         throw InputError(namesOf(files) + ": none of the " + std::to_string(inputs.source.records) +
@@ -278,6 +313,29 @@ TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const Repo
         host.file.clear();
     }
     return inputs;
+}
+
+// The files are read once when the last record of text found from their
+// ends proves to be the last one read; else, as when there is no such
+// guess, a first pass finds the window's end and a second reads the records.
+// A period that ends where the history ends gets the end of these traces.
+TraceInputs readFiles(std::vector<TraceFile> files, const Zone* zone, const ReportPeriod* asked,
+                      const std::function<void()>& counted = {}) {
+    const std::optional<GuessedEnd> guess = guessEnd(files, zone);
+    std::optional<LocalTime> end = guess ? std::optional<LocalTime>(guess->end) : windowEnd(files, zone);
+    if (counted) {
+        counted();
+    }
+    if (guess) {
+        if (std::optional<TraceInputs> inputs = readToEnd(files, guess->end, zone, asked, &guess->record)) {
+            return std::move(*inputs);
+        }
+        end = windowEnd(files, zone);
+    }
+    if (!end) {
+        throw InputError(namesOf(files) + ": no record of the monitor's texts, so there is nothing to report");
+    }
+    return std::move(*readToEnd(files, *end, zone, asked, nullptr));
 }
 
 // A live trace that is not there holds no records, as the monitor may not

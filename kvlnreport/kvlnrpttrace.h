@@ -6,11 +6,13 @@
 //
 // The files are only read: nothing is copied, changed, locked or left behind.
 // All hosts share one window, from the first record of text to the last, and
-// the models need its end from their start: a first pass reads the files from
-// the newest back to the first that holds a record of text, for the window's
-// end and how many records each file it read holds; the second gives those
-// records, the older file first, to the models. Memory grows with the hosts
-// and their outages, not with the records.
+// the models need its end from their start. It is found from the ends of the
+// files (kvlnrpttail), and the files are read once, the older first, into the
+// models; when the read finds another record of text last, or there was no
+// such guess, a first pass reads the files from the newest back to the first
+// that holds a record of text, for the window's end and how many records each
+// file it read holds, and a second gives those records to the models. Memory
+// grows with the hosts and their outages, not with the records.
 #ifndef KVLNRPTTRACE_H
 #define KVLNRPTTRACE_H
 
@@ -53,9 +55,10 @@ TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zo
                            const ReportPeriod* period = nullptr);
 
 // Called at two points of each read of the live pair, with the number of
-// the read (1 to 3): "counted" after the first pass, and "read" after the
-// second, before the check whether the monitor rotated the pair meanwhile.
-// Tests change the files there.
+// the read (1 to 3): "counted" once the window's end is known, before the
+// records are read into the models, and "read" after that, before the check
+// whether the monitor rotated the pair meanwhile. Tests change the files
+// there.
 using LiveReadPoint = std::function<void(const char* point, int read)>;
 
 // The monitor's two live traces in directory (--live), read as files it may

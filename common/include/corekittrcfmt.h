@@ -151,6 +151,15 @@ struct TraceTimestamp {
     std::uint16_t millisecond;
 };
 
+// The timestamp of a record header as stored.
+inline TraceTimestamp decodeTraceTimestamp(const unsigned char* header) {
+    namespace fmt = TraceFormat;
+    return {
+        fmt::get16(header, fmt::YEAR),   fmt::get16(header, fmt::MONTH),      fmt::get16(header, fmt::TIMESTAMP_UNUSED),
+        fmt::get16(header, fmt::DAY),    fmt::get16(header, fmt::HOUR),       fmt::get16(header, fmt::MINUTE),
+        fmt::get16(header, fmt::SECOND), fmt::get16(header, fmt::MILLISECOND)};
+}
+
 // A record header with its integers decoded to host values.
 struct TraceRecordHeader {
     std::uint32_t marker;  // 0 ends the records

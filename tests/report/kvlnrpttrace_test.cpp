@@ -12,6 +12,7 @@
 
 #include "kvlnrptinput.h"
 #include "kvlnrptselect.h"
+#include "kvlnrpttail.h"
 #include "kvlnrpttext.h"
 #include "kvlnrptzone.h"
 #include "kvtestsupport.h"
@@ -250,13 +251,14 @@ TEST_F(TraceReadingTest, ARotationDuringTheReadReadsThePairAgain) {
         kvtest::writeFile(newer, c);
     };
     const auto startOver = [&](int) { kvtest::writeFile(newer, c); };  // same inode, smaller
-    // Grows as the monitor writes on: no rotation, and the record comes after
-    // the window that the first pass found.
+    // Grows as the monitor writes on: no rotation, and the record the monitor
+    // adds before the records are read is read with them.
     const auto append = [&](int) {
         kvtest::writeFile(newer, b + kvtrace::renderRecord(at(0, 50, up("web01(192.0.2.10)"))));
     };
     const std::string hosts3 = "web01(192.0.2.10): 3 events, 1 outages; 3 texts, 0 of no host event, 0 other";
     const std::string hosts4 = "web01(192.0.2.10): 4 events, 1 outages; 4 texts, 0 of no host event, 0 other";
+    const std::string hosts5 = "web01(192.0.2.10): 5 events, 1 outages; 5 texts, 0 of no host event, 0 other";
     const struct {
         const char* name;
         const char* point;
@@ -269,7 +271,7 @@ TEST_F(TraceReadingTest, ARotationDuringTheReadReadsThePairAgain) {
         {"renamed once", "read", 1, rename, 2, hosts3},
         {"started over in place once", "read", 1, startOver, 2, hosts3},
         {"renamed between the passes", "counted", 1, rename, 2, hosts3},
-        {"grown between the passes", "counted", 1, append, 1, hosts4},
+        {"grown before the records are read", "counted", 1, append, 1, hosts5},
         {"renamed during every read", "read", 3, rename, 3,
          trc + ": the monitor rotated its traces during each of 3 reads; try again"},
     };
@@ -292,6 +294,22 @@ TEST_F(TraceReadingTest, ARotationDuringTheReadReadsThePairAgain) {
         std::remove(older.c_str());
         std::remove(newer.c_str());
     }
+}
+
+// The window ends at the last record of text that the read finds, also when
+// a text holds bytes that look like a later record's end to a look at the
+// file's end alone.
+TEST_F(TraceReadingTest, ATextThatLooksLikeARecordDoesNotEndTheWindow) {
+    const std::string fake = kvtrace::renderRecordHeader(at(59, 0, "ABCD")) + "ABCD";
+    std::string text = poll("web01(192.0.2.10)") + " ";
+    text.resize((text.size() + 3) / 4 * 4, ' ');  // no padding before the trailer
+    const std::string path = traceFile({at(0, 0, down("web01(192.0.2.10)")), at(0, 30, text + fake)});
+    const std::optional<kvreport::LastText> guess = kvreport::guessLastText({path});
+    ASSERT_TRUE(guess.has_value());
+    ASSERT_EQ(guess->time.minute, 59);  // what the end alone suggests
+    const TraceInputs inputs = kvreport::readTraceFiles({path});
+    EXPECT_EQ(hostsText(inputs), "web01(192.0.2.10): 2 events, 1 outages; 2 texts, 0 of no host event, 0 other");
+    EXPECT_EQ(kvreport::formatDateTime(inputs.source.to), "2026/12/01 08:00:30:000");
 }
 
 // A damaged trace names the file, the record's byte offset and what is wrong.

@@ -385,6 +385,9 @@ TEST(HostFilterMsgFormTest, EventKindsAndPieces) {
         {"[C] UP : web01 x", "UP            [web01 x]"},
         {"[T] - linkDown: web01 [AR=F]", "UP -> DOWN    [web01 [AR=F]]"},
         {"ICMP: %s%n web01: x", "ICMP SEND     [%s%n web01]"},
+        // The piece ends at the first ": ", not at a lone ":".
+        {"ICMP: web01:x: y", "ICMP SEND     [web01:x]"},
+        {"ICMP: web01:", "ICMP SEND     [web01:]"},
     };
     for (const EventCase& c : cases) {
         FilterRun run;

@@ -16,22 +16,11 @@ namespace {
 // One read call moves at most this many bytes of a large text.
 const std::uint64_t kLargestRead = 1u << 30;
 
-void decodeTimestamp(const unsigned char* raw, TraceTimestamp* t) {
-    t->year = fmt::get16(raw, fmt::YEAR);
-    t->month = fmt::get16(raw, fmt::MONTH);
-    t->unused = fmt::get16(raw, fmt::TIMESTAMP_UNUSED);
-    t->day = fmt::get16(raw, fmt::DAY);
-    t->hour = fmt::get16(raw, fmt::HOUR);
-    t->minute = fmt::get16(raw, fmt::MINUTE);
-    t->second = fmt::get16(raw, fmt::SECOND);
-    t->millisecond = fmt::get16(raw, fmt::MILLISECOND);
-}
-
 void decodeRecordHeader(const unsigned char* raw, TraceRecordHeader* record) {
     record->marker = fmt::get32(raw, fmt::MARKER);
     record->reserved04 = fmt::get32(raw, fmt::RESERVED04);
     record->word08 = fmt::get32(raw, fmt::WORD08);
-    decodeTimestamp(raw, &record->timestamp);
+    record->timestamp = decodeTraceTimestamp(raw);
     record->word28 = fmt::get32(raw, fmt::WORD28);
     record->word32 = fmt::get32(raw, fmt::WORD32);
     std::memcpy(record->label, raw + fmt::LABEL.offset, fmt::LABEL.size);
@@ -150,7 +139,10 @@ bool CKvTraceReader::_readText() {
         return _endAtCut(__LINE__);
     }
     _offset += length;
-    if (std::memcmp(area + padded, fmt::TRAILER_MARK, fmt::TRAILER_MARK_SIZE) != 0) {
+    const char* trailer = area + padded;  // compared in place: a call costs more than the bytes
+    static_assert(fmt::TRAILER_MARK_SIZE == 3, "the trailer's mark is three bytes");
+    if (trailer[0] != fmt::TRAILER_MARK[0] || trailer[1] != fmt::TRAILER_MARK[1] ||
+        trailer[2] != fmt::TRAILER_MARK[2]) {
         throw Err(__FILE__, __LINE__, 0, Err::FILE_ETC);
     }
     area[padded] = '\0';

@@ -77,10 +77,33 @@ CKvTraceEvent::Kind linkKind(const char* text, bool down) {
     return CKvTraceEvent::DATA_NONE;
 }
 
+// Whether text begins with marker.
+bool startsWith(const char* text, const char* marker) {
+    for (; *marker != '\0'; ++text, ++marker) {
+        if (*text != *marker) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first place of the two characters of pair in text, as strstr finds it;
+// strchr looks at many characters at a time.
+const char* findPair(const char* text, const char* pair) {
+    for (const char* at = std::strchr(text, pair[0]); at != nullptr; at = std::strchr(at + 1, pair[0])) {
+        if (at[1] == pair[1]) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CKvTraceEvent::Kind CKvTraceEvent::kindOf(const char* text) {
-    if (std::strstr(text, kIcmpMarker) != nullptr) {
+    // Most texts are polls, which begin with their marker; it wins wherever
+    // it stands, so nothing else need be looked for.
+    if (startsWith(text, kIcmpMarker) || std::strstr(text, kIcmpMarker) != nullptr) {
         return DATA_ICMP_SEND;
     }
     if (std::strstr(text, kHostUpMarker) != nullptr) {
@@ -112,22 +135,19 @@ CKvTraceEvent::Event CKvTraceEvent::eventOfLabel(const char* text, std::size_t l
     return EVENT_NONE;
 }
 
+// Found without measuring the text first: most pieces are short and end
+// well before their texts do.
 std::string_view CKvTraceEvent::pieceOf(const char* text, Kind kind) {
-    std::string_view piece(text);
     const KindForm& form = kKindForms[kind];
     if (form.start == nullptr) {
-        return piece;
+        return text;
     }
-    const std::size_t start = piece.find(form.start);
     const std::size_t startLength = std::strlen(form.start);
-    if (start != std::string_view::npos && start + startLength < piece.size()) {
-        piece.remove_prefix(start + startLength);
-    }
-    const std::size_t end = piece.find(form.end);
-    if (end != std::string_view::npos && end > 0) {
-        piece = piece.substr(0, end);
-    }
-    return piece;
+    const char* start = startsWith(text, form.start) ? text : std::strstr(text, form.start);
+    const char* piece = start != nullptr && start[startLength] != '\0' ? start + startLength : text;
+    const char* end = findPair(piece, form.end);
+    return end != nullptr && end > piece ? std::string_view(piece, static_cast<std::size_t>(end - piece))
+                                         : std::string_view(piece);
 }
 
 void CKvTraceEvent::cutPiece(char* text, Kind kind) {
