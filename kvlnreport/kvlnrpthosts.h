@@ -53,9 +53,11 @@ public:
 private:
     using Shape = CKvHostIdentity::Shape;
 
-    struct Host {
-        HostModel model;
-        std::string piece;  // its latest, shown at the end
+    // A host's latest piece, shown at the end. Kept apart from the models,
+    // which are large, so that the pieces that each line is checked against
+    // lie close together.
+    struct Latest {
+        std::string piece;
         Shape shape;
     };
     // Most lines repeat the latest piece of their host, and are given to it
@@ -79,7 +81,8 @@ private:
     Window window_;
     const Zone* zone_;
     const ReportPeriod* period_;
-    std::vector<Host> hosts_;
+    std::vector<HostModel> hosts_;
+    std::vector<Latest> latest_;                          // by host
     std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
     std::vector<Recent> recent_;
     std::uint64_t others_ = 0;
