@@ -87,14 +87,28 @@ std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
     return host;
 }
 
+bool FileHosts::isLatest(std::size_t host, std::string_view piece, Shape shape) const {
+    return host != kNoHost && latest_[host].shape == shape && samePiece(latest_[host].piece, piece);
+}
+
+// The host that followed the last line's host before is tried first, then
+// the recent places.
 std::size_t FileHosts::hostOf(std::string_view piece, Shape shape) {
+    if (previous_ != kNoHost && isLatest(latest_[previous_].next, piece, shape)) {
+        return previous_ = latest_[previous_].next;
+    }
+    const std::size_t host = lookUp(piece, shape);
+    if (previous_ != kNoHost) {
+        latest_[previous_].next = host;
+    }
+    return previous_ = host;
+}
+
+std::size_t FileHosts::lookUp(std::string_view piece, Shape shape) {
     const std::size_t hash = hashOf(piece) + shape;
     Recent& recent = recent_[hash % kRecent];
-    if (recent.hash == hash && recent.host != kNoHost) {
-        const Latest& latest = latest_[recent.host];
-        if (latest.shape == shape && samePiece(latest.piece, piece)) {
-            return recent.host;
-        }
+    if (recent.hash == hash && isLatest(recent.host, piece, shape)) {
+        return recent.host;
     }
     const std::size_t host = findHost(piece, shape);
     if (host != kNoHost) {
