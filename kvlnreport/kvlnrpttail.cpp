@@ -14,7 +14,7 @@ namespace fmt = TraceFormat;
 namespace {
 
 // A text longer than this is not followed back: the read will find it.
-constexpr std::size_t kLongestText = 64 * 1024;
+constexpr std::size_t kLongestText = std::size_t{64} * 1024;
 
 const unsigned char* bytesAt(std::string_view tail, std::size_t at) {
     return reinterpret_cast<const unsigned char*>(tail.data() + at);

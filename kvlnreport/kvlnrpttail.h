@@ -31,7 +31,7 @@ struct LastText {
 };
 
 // The bytes of a file's end that are looked at.
-constexpr std::size_t kTailBytes = 256 * 1024;
+constexpr std::size_t kTailBytes = std::size_t{256} * 1024;
 
 // The last record of text among the records that end exactly at the end of
 // tail, the last bytes of a file that begin at byte base of it; nothing when
