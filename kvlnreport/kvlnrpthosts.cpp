@@ -19,37 +19,40 @@ std::uint64_t wordAt(const char* p) {
 }
 
 // The pieces are short and each record looks one up: they are hashed and
-// compared eight bytes at a time, without a call.
+// compared eight bytes at a time, without a call; a piece of eight bytes or
+// more ends with the last eight, which may overlap the word before.
 std::size_t hashOf(std::string_view piece) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::uint64_t hash = piece.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= piece.size(); at += sizeof(std::uint64_t)) {
-        hash = (hash ^ wordAt(piece.data() + at)) * kMultiplier;
-    }
-    for (; at < piece.size(); ++at) {
-        hash = (hash ^ static_cast<unsigned char>(piece[at])) * kMultiplier;
+    if (piece.size() < kWord) {
+        for (const char c : piece) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+        }
+    } else {
+        for (std::size_t at = 0; at + kWord < piece.size(); at += kWord) {
+            hash = (hash ^ wordAt(piece.data() + at)) * kMultiplier;
+        }
+        hash = (hash ^ wordAt(piece.data() + piece.size() - kWord)) * kMultiplier;
     }
     hash = (hash ^ (hash >> 29)) * kMultiplier;
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 bool samePiece(std::string_view a, std::string_view b) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     if (a.size() != b.size()) {
         return false;
     }
-    std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= a.size(); at += sizeof(std::uint64_t)) {
+    if (a.size() < kWord) {
+        return a == b;
+    }
+    for (std::size_t at = 0; at + kWord < a.size(); at += kWord) {
         if (wordAt(a.data() + at) != wordAt(b.data() + at)) {
             return false;
         }
     }
-    for (; at < a.size(); ++at) {
-        if (a[at] != b[at]) {
-            return false;
-        }
-    }
-    return true;
+    return wordAt(a.data() + a.size() - kWord) == wordAt(b.data() + b.size() - kWord);
 }
 
 }  // namespace
@@ -72,25 +75,40 @@ std::size_t FileHosts::findHost(std::string_view piece, Shape shape) {
     if (found != index_.end()) {
         host = found->second;
     } else if (hosts_.size() < kMaxHosts) {
-        hosts_.push_back({newModel(), {}, shape});
+        hosts_.push_back(newModel());
+        latest_.push_back({{}, shape});
         host = hosts_.size() - 1;
         index_.emplace(key, host);
     }
     if (host != kNoHost) {
-        hosts_[host].shape = shape;
-        hosts_[host].piece.assign(piece);
+        latest_[host].shape = shape;
+        latest_[host].piece.assign(piece);
     }
     return host;
 }
 
+bool FileHosts::isLatest(std::size_t host, std::string_view piece, Shape shape) const {
+    return host != kNoHost && latest_[host].shape == shape && samePiece(latest_[host].piece, piece);
+}
+
+// The host that followed the last line's host before is tried first, then
+// the recent places.
 std::size_t FileHosts::hostOf(std::string_view piece, Shape shape) {
+    if (previous_ != kNoHost && isLatest(latest_[previous_].next, piece, shape)) {
+        return previous_ = latest_[previous_].next;
+    }
+    const std::size_t host = lookUp(piece, shape);
+    if (previous_ != kNoHost) {
+        latest_[previous_].next = host;
+    }
+    return previous_ = host;
+}
+
+std::size_t FileHosts::lookUp(std::string_view piece, Shape shape) {
     const std::size_t hash = hashOf(piece) + shape;
     Recent& recent = recent_[hash % kRecent];
-    if (recent.hash == hash && recent.host != kNoHost) {
-        const Host& host = hosts_[recent.host];
-        if (host.shape == shape && samePiece(host.piece, piece)) {
-            return recent.host;
-        }
+    if (recent.hash == hash && isLatest(recent.host, piece, shape)) {
+        return recent.host;
     }
     const std::size_t host = findHost(piece, shape);
     if (host != kNoHost) {
@@ -104,7 +122,7 @@ bool FileHosts::add(const LocalTime& time, Event event, std::string_view piece) 
     if (host == kNoHost) {
         return false;
     }
-    hosts_[host].model.add(time, event);
+    hosts_[host].add(time, event);
     return true;
 }
 
@@ -118,17 +136,18 @@ void FileHosts::addOther(const LocalTime& time) {
 
 std::vector<HostFigures> FileHosts::takeHosts(const char* form) {
     std::vector<HostFigures> figures;
-    for (Host& host : hosts_) {
-        host.model.setForm(form);
-        host.model.setPiece(CKvHostIdentity::ofPiece(host.piece, host.shape).display());
-        figures.push_back(host.model.finish());
+    for (std::size_t host = 0; host < hosts_.size(); ++host) {
+        hosts_[host].setForm(form);
+        hosts_[host].setPiece(CKvHostIdentity::ofPiece(latest_[host].piece, latest_[host].shape).display());
+        figures.push_back(hosts_[host].finish());
     }
     return figures;
 }
 
 std::vector<HostFigures> FileHosts::finish(const char* form) {
     if (hosts_.empty()) {
-        hosts_.push_back({newModel(), {}, CKvHostIdentity::NO_HOST});
+        hosts_.push_back(newModel());
+        latest_.push_back({{}, CKvHostIdentity::NO_HOST});
     }
     std::vector<HostFigures> figures = takeHosts(form);
     for (HostFigures& host : figures) {

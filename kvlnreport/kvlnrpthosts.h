@@ -53,10 +53,15 @@ public:
 private:
     using Shape = CKvHostIdentity::Shape;
 
-    struct Host {
-        HostModel model;
-        std::string piece;  // its latest, shown at the end
+    // A host's latest piece, shown at the end. Kept apart from the models,
+    // which are large, so that the pieces that each line is checked against
+    // lie close together.
+    struct Latest {
+        std::string piece;
         Shape shape;
+        // The host of the line that came after this host's last line: the
+        // monitor polls its hosts in turn, so it is most often the next.
+        std::size_t next = kNoHost;
     };
     // Most lines repeat the latest piece of their host, and are given to it
     // without reading the piece again: at a place chosen by a piece's hash
@@ -72,6 +77,8 @@ private:
 
     // kNoHost for a host beyond kMaxHosts.
     std::size_t hostOf(std::string_view piece, Shape shape);
+    std::size_t lookUp(std::string_view piece, Shape shape);
+    bool isLatest(std::size_t host, std::string_view piece, Shape shape) const;
     std::size_t findHost(std::string_view piece, Shape shape);
     HostModel newModel() const;
 
@@ -79,9 +86,11 @@ private:
     Window window_;
     const Zone* zone_;
     const ReportPeriod* period_;
-    std::vector<Host> hosts_;
+    std::vector<HostModel> hosts_;
+    std::vector<Latest> latest_;                          // by host
     std::unordered_map<std::string, std::size_t> index_;  // by CKvHostIdentity::key()
     std::vector<Recent> recent_;
+    std::size_t previous_ = kNoHost;  // the host of the last line
     std::uint64_t others_ = 0;
 };
 

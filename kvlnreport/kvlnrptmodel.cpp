@@ -209,7 +209,13 @@ void HostModel::countIn(Bins& bins) {
         }
         figures_.binWidth *= 2;
     }
-    ++bins[std::min(static_cast<std::size_t>(at_ / figures_.binWidth), kBins - 1)];
+    // The clock only runs on, so the bin is most often the one before.
+    if (binWidth_ != figures_.binWidth || at_ >= binStart_ + binWidth_) {
+        binWidth_ = figures_.binWidth;
+        bin_ = std::min(static_cast<std::size_t>(at_ / binWidth_), kBins - 1);
+        binStart_ = static_cast<Millis>(bin_) * binWidth_;
+    }
+    ++bins[bin_];
 }
 
 // Every event sets the host's status and link, inside the period or before

@@ -181,6 +181,9 @@ private:
     bool entered_;  // it has been inside
     Moment exit_;   // where the clock last left the period
     Millis lastPollAt_ = 0;
+    // The bin of the clock's last count: where it starts and its width then.
+    std::size_t bin_ = 0;
+    Millis binStart_ = 0, binWidth_ = 0;
     DayLedger days_;
 };
 

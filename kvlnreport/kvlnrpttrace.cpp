@@ -371,6 +371,10 @@ TraceInputs readTraceFiles(const std::vector<std::string>& paths, const Zone* zo
         if (::stat(path.c_str(), &status) != 0) {
             throw InputError(path + ": cannot open: " + systemError(errno));
         }
+        // A pipe's records could not be read again, and opening one may wait.
+        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+            throw InputError(path + ": cannot read: not a regular file (a pipe or a device is no trace file)");
+        }
         if (once.first(path, status.st_dev, status.st_ino, notes)) {
             files.push_back({path, false, false, 0});
         }

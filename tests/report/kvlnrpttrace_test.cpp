@@ -4,6 +4,7 @@
 #include "kvlnrpttrace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -356,6 +357,12 @@ TEST_F(TraceReadingTest, ADamagedTraceSaysWhereAndWhat) {
     for (const auto& c : cases) {
         const std::string path = put("bad.trc", c.bytes);
         EXPECT_EQ(read({path}), path + c.message) << c.name;
+    }
+    // Refused before it is opened: opening a pipe would wait for a writer.
+    const std::string pipe = dir().file("pipe.trc");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        EXPECT_EQ(read({path}), path + ": cannot read: not a regular file (a pipe or a device is no trace file)");
     }
 }
 

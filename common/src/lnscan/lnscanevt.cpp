@@ -15,22 +15,23 @@ const char kArOpen[] = "[AR=";
 
 struct KindForm {
     CKvTraceEvent::Event event;
-    const char* start;  // the piece shown starts after this marker
-    const char* end;    // and ends before this one
+    const char* start;        // the piece shown starts after this marker
+    std::size_t startLength;  // of the marker
+    const char* end;          // and ends before this one
 };
 
 // Indexed by Kind.
 const KindForm kKindForms[] = {
-    {CKvTraceEvent::EVENT_NONE, nullptr, nullptr},
-    {CKvTraceEvent::EVENT_POLL, kIcmpMarker, ": "},
-    {CKvTraceEvent::EVENT_HOST_UP, kHostUpMarker, ": "},
-    {CKvTraceEvent::EVENT_HOST_DOWN, kHostDownMarker, ": "},
-    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, "( "},
-    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, "( "},
-    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkUpMarker, "( "},
-    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, "( "},
-    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, "( "},
-    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkDownMarker, "( "},
+    {CKvTraceEvent::EVENT_NONE, nullptr, 0, nullptr},
+    {CKvTraceEvent::EVENT_POLL, kIcmpMarker, sizeof(kIcmpMarker) - 1, ": "},
+    {CKvTraceEvent::EVENT_HOST_UP, kHostUpMarker, sizeof(kHostUpMarker) - 1, ": "},
+    {CKvTraceEvent::EVENT_HOST_DOWN, kHostDownMarker, sizeof(kHostDownMarker) - 1, ": "},
+    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, sizeof(kLinkUpMarker) - 1, "( "},
+    {CKvTraceEvent::EVENT_LINK_UP, kLinkUpMarker, sizeof(kLinkUpMarker) - 1, "( "},
+    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkUpMarker, sizeof(kLinkUpMarker) - 1, "( "},
+    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, sizeof(kLinkDownMarker) - 1, "( "},
+    {CKvTraceEvent::EVENT_LINK_DOWN, kLinkDownMarker, sizeof(kLinkDownMarker) - 1, "( "},
+    {CKvTraceEvent::EVENT_AUTO_RECOVERY, kLinkDownMarker, sizeof(kLinkDownMarker) - 1, "( "},
 };
 
 // Indexed by Event.
@@ -142,9 +143,8 @@ std::string_view CKvTraceEvent::pieceOf(const char* text, Kind kind) {
     if (form.start == nullptr) {
         return text;
     }
-    const std::size_t startLength = std::strlen(form.start);
     const char* start = startsWith(text, form.start) ? text : std::strstr(text, form.start);
-    const char* piece = start != nullptr && start[startLength] != '\0' ? start + startLength : text;
+    const char* piece = start != nullptr && start[form.startLength] != '\0' ? start + form.startLength : text;
     const char* end = findPair(piece, form.end);
     return end != nullptr && end > piece ? std::string_view(piece, static_cast<std::size_t>(end - piece))
                                          : std::string_view(piece);
