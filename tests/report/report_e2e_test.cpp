@@ -294,6 +294,14 @@ TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
         EXPECT_EQ(names(), (std::vector<std::string>{"folder", "web01.txt"}));
     }
     EXPECT_EQ(read("web01.txt"), withHeader(kLine));
+    // A header with an empty end of the window has the file read twice, which a pipe cannot be.
+    put("open.txt", reportHeader(kFrom, "") + kLine);
+    const kvtest::RunResult piped =
+        kvtest::run({"/bin/sh", "-c", "cat open.txt | '" KVLNREPORT_BINARY "' /dev/stdin"}, dir().path());
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err,
+              "kvlnreport: /dev/stdin: cannot read it twice, as a header with an empty end of the window needs: "
+              "Illegal seek\n");
 }
 
 // The message about DOS line ends gives a command that converts the file, as
