@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -120,6 +122,16 @@ public:
         }
     }
 
+    // The lines again from offset on, as a reader freshly made there.
+    void restartAt(off_t offset) {
+        if (::lseek(fd_, offset, SEEK_SET) != offset) {
+            throw InputError(path_ + ": cannot read it twice, as a header with an empty end of the window needs: " +
+                             systemError(errno));
+        }
+        begin_ = end_ = 0;
+        atEnd_ = false;
+    }
+
 private:
     void fill() {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -148,7 +160,15 @@ public:
     HostFileReader(const std::string& path, int fd, const Zone* zone) : path_(path), lines_(path, fd), zone_(zone) {}
 
     std::vector<HostFigures> read(const ReportPeriod* period) {
-        FileHosts hosts(path_, readHeader(), zone_, period);
+        const Window window = readWindow();
+        // A line that the pass for the window could not read ends the read
+        // below with its own message, which the period's check must not
+        // forestall with one about a window that line left unknown.
+        FileHosts hosts(path_, window, zone_, ends_.unread ? nullptr : period);
+        if (ends_.from || ends_.to) {
+            lines_.restartAt(static_cast<off_t>(2 * (headerLength_ + 1)));
+            lineNumber_ = 2;
+        }
         const char* line;
         std::size_t length;
         while (nextLine(line, length)) {
@@ -157,14 +177,53 @@ public:
         return hosts.finish(form_ == Form::MSG ? "MSG" : form_ == Form::CSV ? "CSV" : "");
     }
 
-    Window readWindow() { return readHeader(); }
+    Window readWindow() {
+        const HeaderWindow header = readHeader();
+        return header.from && header.to ? Window{*header.from, *header.to} : takeEmptyEnds(header);
+    }
+
+    // For the console: how the window got the ends its header left empty;
+    // empty when it gave both.
+    std::string windowNote() const {
+        if (!ends_.from && !ends_.to) {
+            return "";
+        }
+        const std::string from = formatDateTime(ends_.window.from.written),
+                          to = formatDateTime(ends_.window.to.written);
+        const std::string taken = !ends_.from ? "it ends at the last record line, " + to
+                                  : !ends_.to ? "it starts at the first record line, " + from
+                                              : "it runs from the first record line to the last, " + from + " to " + to;
+        return path_ + ": the header gives " + missingEnds() + "; " + taken;
+    }
 
 private:
     enum class Form { UNKNOWN, MSG, CSV };
 
-    [[noreturn]] void fail(const std::string& message) const {
-        throw InputError(path_ + ":" + std::to_string(lineNumber_) + ": " + message);
+    // The window as line 1 gives it: an end written "[]" is left empty.
+    struct HeaderWindow {
+        std::optional<LocalTime> from, to;
+    };
+
+    // The times of the record lines that give the window the ends its header
+    // left empty.
+    struct RecordEnds {
+        std::optional<LocalTime> first, last;
+        bool any = false;     // a record line follows the header
+        bool broken = false;  // a line the line reader refuses
+    };
+
+    // The window of a header that leaves an end empty, and how it was found.
+    struct TakenEnds {
+        bool from = false, to = false;  // taken from the record lines
+        bool unread = false;            // the line to give an end cannot be read
+        Window window;
+    };
+
+    [[noreturn]] void failAt(std::uint64_t lineNumber, const std::string& message) const {
+        throw InputError(path_ + ":" + std::to_string(lineNumber) + ": " + message);
     }
+
+    [[noreturn]] void fail(const std::string& message) const { failAt(lineNumber_, message); }
 
     bool nextLine(const char*& line, std::size_t& length) {
         const LineReader::Result result = lines_.next(line, length);
@@ -197,12 +256,14 @@ private:
         return *time;
     }
 
-    // A time as written, with the instants it stands for in the zone.
+    // A time as written, with the instants it stands for in the zone;
+    // nothing for a time that the zone's clocks skip.
+    std::optional<LocalTime> resolved(Millis written) const {
+        return zone_ == nullptr ? std::optional<LocalTime>(written) : zone_->resolve(written);
+    }
+
     LocalTime inZone(Millis written) const {
-        if (zone_ == nullptr) {
-            return written;
-        }
-        const std::optional<LocalTime> time = zone_->resolve(written);
+        const std::optional<LocalTime> time = resolved(written);
         if (!time) {
             fail(skippedTimeText(*zone_, written));
         }
@@ -216,26 +277,114 @@ private:
         return inZone(dateTime(line + offset, kDateTimeLength));
     }
 
-    Window readHeader() {
+    // The length of the end of the window that begins at offset: a
+    // date-time, or none where kvlnscan found no record to take it from.
+    static std::size_t endLength(const char* line, std::size_t length, std::size_t offset) {
+        return offset < length && line[offset] == ']' ? 0 : kDateTimeLength;
+    }
+
+    std::optional<LocalTime> headerEnd(const char* line, std::size_t length, std::size_t offset,
+                                       std::size_t endLength) {
+        return endLength == 0 ? std::nullopt : std::optional<LocalTime>(headerTime(line, length, offset));
+    }
+
+    HeaderWindow readHeader() {
         const char* line;
         std::size_t length;
         if (!nextLine(line, length)) {
             fail("missing header: the file is empty");
         }
         const std::size_t fromAt = sizeof(kFromPrefix) - 1;
-        const std::size_t toAt = fromAt + kDateTimeLength + sizeof(kToPrefix) - 1;
-        const std::size_t hostAt = toAt + kDateTimeLength + 2;
+        const std::size_t fromLength = endLength(line, length, fromAt);
+        const std::size_t toAt = fromAt + fromLength + sizeof(kToPrefix) - 1;
+        const std::size_t toLength = endLength(line, length, toAt);
+        const std::size_t hostAt = toAt + toLength + 2;
         if (length < hostAt + 3 || std::memcmp(line, kFromPrefix, fromAt) != 0 ||
-            std::memcmp(line + fromAt + kDateTimeLength, kToPrefix, toAt - fromAt - kDateTimeLength) != 0 ||
-            std::memcmp(line + toAt + kDateTimeLength, "] ", 2) != 0 || line[length - 1] != ')' ||
+            std::memcmp(line + fromAt + fromLength, kToPrefix, toAt - fromAt - fromLength) != 0 ||
+            std::memcmp(line + toAt + toLength, "] ", 2) != 0 || line[length - 1] != ')' ||
             std::string(line + hostAt, length - hostAt).find(" (") == std::string::npos) {
             fail(std::string("malformed header: expected ") + kHeaderShape);
         }
-        Window window;
-        window.from = headerTime(line, length, fromAt);
-        window.to = headerTime(line, length, toAt);
+        HeaderWindow window;
+        window.from = headerEnd(line, length, fromAt, fromLength);
+        window.to = headerEnd(line, length, toAt, toLength);
         readRule(length);
+        headerLength_ = length;
         return window;
+    }
+
+    // What the header leaves empty, in words.
+    const char* missingEnds() const {
+        return !ends_.from ? "no end of the window (\"to []\")"
+               : !ends_.to ? "no start of the window (\"from []\")"
+                           : "neither end of the window (\"from [] to []\")";
+    }
+
+    // A header that leaves an end of the window empty takes it from the
+    // record lines: "from" from the first line's time, "to" from the last
+    // line's. A pass over the lines finds them before the models, which need
+    // the window, are made; any fault of a line is left to the real read.
+    Window takeEmptyEnds(const HeaderWindow& header) {
+        ends_.from = !header.from;
+        ends_.to = !header.to;
+        const RecordEnds records = recordEnds(ends_.to);
+        if (!records.any) {
+            failAt(1, std::string("the header gives ") + missingEnds() + " and the file holds no record line");
+        }
+        const std::optional<LocalTime> from = ends_.from ? records.first : header.from;
+        const std::optional<LocalTime> to = ends_.to ? records.last : header.to;
+        ends_.unread = records.broken || !from || !to;
+        // An end that no line gave is never used: the real read fails on
+        // that line. Till then the window is empty at its other end.
+        ends_.window.from = from.value_or(to.value_or(LocalTime(0)));
+        ends_.window.to = to.value_or(ends_.window.from);
+        return ends_.window;
+    }
+
+    // The times of the first record line and, when asked, of the last one,
+    // each as the real read takes it; nothing for a line it cannot read.
+    // The lines in between are passed over unread.
+    RecordEnds recordEnds(bool needLast) {
+        RecordEnds ends;
+        char last[kDateTimeLength + 1];
+        std::size_t lastLength = 0;
+        const char* line;
+        std::size_t length;
+        for (;;) {
+            const LineReader::Result result = lines_.next(line, length);
+            if (result == LineReader::END) {
+                break;
+            }
+            if (result != LineReader::LINE) {
+                ends.any = ends.broken = true;
+                return ends;
+            }
+            if (!ends.any) {
+                ends.any = true;
+                ends.first = recordTime(line, length);
+                if (!needLast) {
+                    return ends;
+                }
+            }
+            lastLength = std::min(length, sizeof(last));
+            std::memcpy(last, line, lastLength);
+        }
+        if (ends.any) {
+            ends.last = recordTime(last, lastLength);
+        }
+        return ends;
+    }
+
+    // The time of a record line by readRecord's rules, on at most the
+    // date-time and the character after it: nothing where they fail.
+    std::optional<LocalTime> recordTime(const char* line, std::size_t length) {
+        const std::optional<Millis> time = times_.parse(line, dateTimeLength(line, length));
+        return time ? resolved(*time) : std::nullopt;
+    }
+
+    static std::size_t dateTimeLength(const char* line, std::size_t length) {
+        const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
+        return comma != nullptr ? static_cast<std::size_t>(comma - line) : length;
     }
 
     void readRule(std::size_t headerLength) {
@@ -253,20 +402,19 @@ private:
     // the closing ",". Only a line that kvlnscan cut to its longest length
     // may lack the closing ",".
     void readRecord(FileHosts& hosts, const char* line, std::size_t length) {
-        const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
-        const std::size_t fieldLength = comma != nullptr ? static_cast<std::size_t>(comma - line) : length;
+        const std::size_t fieldLength = dateTimeLength(line, length);
         if (!beginsLikeDateTime(line, fieldLength)) {
             fail("no date-time column: the line does not begin with \"YYYY/MM/DD hh:mm:ss:mmm,\"");
         }
         const LocalTime time = inZone(dateTime(line, fieldLength));
-        if (comma == nullptr || comma == line + length - 1) {
+        if (fieldLength >= length - 1) {
             fail("no text column: the line holds the date-time alone");
         }
         const bool cut = line[length - 1] != ',';
         if (cut && length < kMaxLineLength) {
             fail("line does not end in \",\"");
         }
-        const char* rest = comma + 1;
+        const char* rest = line + fieldLength + 1;
         const std::size_t restLength = length - fieldLength - (cut ? 1 : 2);
         if (form_ == Form::UNKNOWN) {
             form_ = isEventLine(rest, restLength) ? Form::MSG : Form::CSV;
@@ -326,6 +474,8 @@ private:
     const std::string& path_;
     LineReader lines_;
     std::uint64_t lineNumber_ = 0;
+    std::size_t headerLength_ = 0;
+    TakenEnds ends_;
     Form form_ = Form::UNKNOWN;
     DateTimeReader times_;
     const Zone* zone_;
@@ -360,10 +510,12 @@ Inputs readInputFiles(const std::vector<std::string>& paths, const Zone* zone, c
         if (!once.first(path, status.st_dev, status.st_ino, inputs.notes)) {
             continue;
         }
-        std::vector<HostFigures> hosts = HostFileReader(path, file.get(), zone).read(period);
-        const std::string note = heldHostsNote(hosts);
-        if (!note.empty()) {
-            inputs.notes.push_back(note);
+        HostFileReader reader(path, file.get(), zone);
+        std::vector<HostFigures> hosts = reader.read(period);
+        for (const std::string& note : {reader.windowNote(), heldHostsNote(hosts)}) {
+            if (!note.empty()) {
+                inputs.notes.push_back(note);
+            }
         }
         std::move(hosts.begin(), hosts.end(), std::back_inserter(inputs.hosts));
     }

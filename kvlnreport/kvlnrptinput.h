@@ -3,7 +3,10 @@
 //
 // The file is two header lines (the window "from [...] to [...]" and a row of
 // "-") and then record lines, read as a stream in pieces of a fixed size so
-// that the file may be of any length. The form of the file is told by its
+// that the file may be of any length. An end of the window that the header
+// leaves empty ("[]": the trace that was to give it held no record) is the
+// time of the first record line or of the last, found by a pass over the
+// lines before they are read. The form of the file is told by its
 // first record line: an event line of the MSG form ("date-time,LABEL[piece],")
 // makes it MSG, anything else CSV, where the date-time is the first column
 // and the record text the last before the closing ",". Every line is checked;

@@ -184,6 +184,21 @@ const char kSteppedOutOfPeriod[] =
     "2026/12/01 08:00:05:000,UP            [web01(192.0.2.10)],\n"
     "2026/12/01 08:00:30:000,ICMP SEND     [web01(192.0.2.10)],\n";
 
+// Headers that leave an end of the window empty, as kvlnscan writes them when
+// a trace held no record: the ends are the record lines' first and last.
+const char kEmptyEnd[] =
+    "from [2026/12/01 08:00:00:000] to [] vm (kvlnscan Ver 1.0 S)\n"
+    "------------------------------------------------------------\n"
+    "2026/12/01 08:00:01:000,UP            [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:20:000,DOWN          [web01(192.0.2.10)],\n"
+    "2026/12/01 08:00:05:000,ICMP SEND     [web01(192.0.2.10)],\n";
+
+const char kEmptyEnds[] =
+    "from [] to []  (kvlnscan Ver 1.0 S)\n"
+    "-----------------------------------\n"
+    "2026/12/01 07:59:10:000,[C] DOWN : db01(198.51.100.20): no answer for 3 polls,\n"
+    "2026/12/01 08:00:30:000,[C] UP : db01(198.51.100.20): status changed by poll. down for 80 s,\n";
+
 std::string reportInput(unsigned char control, const std::string& first, const std::string& second,
                         const std::vector<std::string>& period = {}) {
     return withControl(
@@ -213,6 +228,8 @@ std::vector<Seed> reportSeeds() {
         {"target-alone", reportInput(REPORT_PERIOD | REPORT_JSON, kMsgForm, "", {"", "", "", "100"})},
         {"period-clock-step", reportInput(REPORT_PERIOD | REPORT_JSON | REPORT_CSV, kSteppedOutOfPeriod, "",
                                           {"2026/12/01 08:00:10", "", "", "99"})},
+        {"empty-ends",
+         reportInput(REPORT_PERIOD | REPORT_TWO_FILES | REPORT_JSON, kEmptyEnd, kEmptyEnds, {"", "", "90m", ""})},
     };
 }
 

@@ -134,6 +134,13 @@ TEST_F(ReportCommandTest, TimesAZoneSkipsAndUnknownZonesAreRefused) {
          1,
          "bad.txt:4: time 2026/03/29 02:30:00:000 does not exist in Europe/Berlin: its clocks skip from 02:00:00 to "
          "03:00:00"},
+        // The same line ends a window whose header leaves its end empty.
+        {"Europe/Berlin",
+         reportHeader("2026/03/29 01:00:00:000", "") +
+             eventLines({{"2026/03/29 01:59:59:999", "UP            "}, {"2026/03/29 02:30:00:000", "DOWN          "}}),
+         1,
+         "bad.txt:4: time 2026/03/29 02:30:00:000 does not exist in Europe/Berlin: its clocks skip from 02:00:00 to "
+         "03:00:00"},
         {"America/New_York",
          reportHeader("2026/03/08 02:00:00:000", "2026/03/08 04:00:00:000") +
              eventLines({{"2026/03/08 03:00:00:000", "UP            "}}),

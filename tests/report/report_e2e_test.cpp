@@ -115,8 +115,20 @@ struct BadInput {
     std::string message;
 };
 
-std::string withHeader(const std::string& lines) {
-    return reportHeader("2026/12/01 08:00:00:000", "2026/12/01 08:01:00:000") + lines;
+const char kFrom[] = "2026/12/01 08:00:00:000";
+const char kTo[] = "2026/12/01 08:01:00:000";
+
+std::string withHeader(const std::string& lines) { return reportHeader(kFrom, kTo) + lines; }
+
+// The same file with headers that leave an end of the window empty, or both:
+// their record lines are read the same way.
+std::vector<std::string> withEmptyEnds(const std::string& bytes) {
+    const std::string full = withHeader("");
+    if (bytes.compare(0, full.size(), full) != 0) {
+        return {};
+    }
+    const std::string lines = bytes.substr(full.size());
+    return {reportHeader(kFrom, "") + lines, reportHeader("", kTo) + lines, reportHeader("", "") + lines};
 }
 
 const char kLine[] = "2026/12/01 08:00:01:000,ICMP SEND     [web01],\n";
@@ -163,16 +175,99 @@ TEST_F(ReportCommandTest, BadInputGivesItsMessageAndWritesNothing) {
          "bad.txt:3: the last line has no line feed (is the file cut short?)"},
         {"NUL byte", withHeader(std::string("2026/12/01 08:00:01:000,ICMP: w\0b,\n", 35)),
          "bad.txt:3: line holds a NUL byte"},
+        {"no end of the window and no record line", reportHeader(kFrom, ""),
+         "bad.txt:1: the header gives no end of the window (\"to []\") and the file holds no record line"},
+        {"neither end of the window and no record line", reportHeader("", ""),
+         "bad.txt:1: the header gives neither end of the window (\"from [] to []\") and the file holds no record "
+         "line"},
+        {"an end of the window that is no date-time", reportHeader(kFrom, " "),
+         "bad.txt:1: malformed header: expected \"from [YYYY/MM/DD hh:mm:ss:mmm] to [YYYY/MM/DD hh:mm:ss:mmm] HOST "
+         "(VERSION)\""},
     };
     for (const BadInput& c : cases) {
-        put("bad.txt", c.bytes);
-        put("old.json", "kept");
-        const kvtest::RunResult result = report({"--html", "new.html", "--json", "old.json", "bad.txt"});
-        EXPECT_EQ(result.status, 1) << c.name;
-        EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(result.err, "kvlnreport: " + c.message + "\n") << c.name;
-        EXPECT_EQ(names(), (std::vector<std::string>{"bad.txt", "old.json"})) << c.name;
-        EXPECT_EQ(read("old.json"), "kept") << c.name;
+        std::vector<std::string> files = withEmptyEnds(c.bytes);
+        files.insert(files.begin(), c.bytes);
+        for (const std::string& bytes : files) {
+            const std::string header = bytes.substr(0, bytes.find('\n'));
+            put("bad.txt", bytes);
+            put("old.json", "kept");
+            const kvtest::RunResult result = report({"--html", "new.html", "--json", "old.json", "bad.txt"});
+            EXPECT_EQ(result.status, 1) << c.name << ", " << header;
+            EXPECT_EQ(result.out, "") << c.name << ", " << header;
+            EXPECT_EQ(result.err, "kvlnreport: " + c.message + "\n") << c.name << ", " << header;
+            EXPECT_EQ(names(), (std::vector<std::string>{"bad.txt", "old.json"})) << c.name;
+            EXPECT_EQ(read("old.json"), "kept") << c.name;
+        }
+    }
+}
+
+// A header that leaves an end of the window empty, as kvlnscan writes when
+// the trace that was to give it holds no record, gets it from the first or
+// the last record line, with a note: the report is the one of the header
+// that gives those times, with or without a zone, and for a window that the
+// ends make run backwards.
+TEST_F(ReportCommandTest, AnEmptyEndOfTheWindowIsTakenFromTheRecordLines) {
+    const std::string stepped =
+        "2026/12/01 08:30:00:000,UP            [web01(192.0.2.10)],\n"
+        "2026/12/01 08:40:00:000,DOWN          [web01(192.0.2.10)],\n"
+        "2026/12/01 08:05:00:000,UP            [web01(192.0.2.10)],\n";
+    const std::string fallBack =
+        "2026/10/25 02:30:00:000,DOWN          [web01(192.0.2.10)],\n"
+        "2026/10/25 02:50:00:000,UP            [web01(192.0.2.10)],\n"
+        "2026/10/25 02:10:00:000,DOWN          [web01(192.0.2.10)],\n";
+    const struct {
+        std::string from, to;           // of the header, one of them or both empty
+        std::string taken;              // the header that gives the same window
+        std::string lines;              // the record lines
+        std::vector<std::string> zone;  // --tz and its zone, or nothing
+        std::string note;
+    } cases[] = {
+        {kFrom,
+         "",
+         reportHeader(kFrom, "2026/12/01 08:00:55:000"),
+         kMsgFile,
+         {},
+         "the header gives no end of the window (\"to []\"); it ends at the last record line, 2026/12/01 08:00:55:000"},
+        {"",
+         "2026/03/01 00:01:00:000",
+         reportHeader("2026/02/28 23:59:00:000", "2026/03/01 00:01:00:000"),
+         kCsvFile,
+         {},
+         "the header gives no start of the window (\"from []\"); it starts at the first record line, 2026/02/28 "
+         "23:59:00:000"},
+        {"",
+         "",
+         reportHeader("2026/12/01 08:00:01:000", "2026/12/01 08:00:55:000"),
+         kMsgFile,
+         {},
+         "the header gives neither end of the window (\"from [] to []\"); it runs from the first record line to the "
+         "last, 2026/12/01 08:00:01:000 to 2026/12/01 08:00:55:000"},
+        {"2026/12/01 08:20:00:000",
+         "",
+         reportHeader("2026/12/01 08:20:00:000", "2026/12/01 08:05:00:000"),
+         stepped,
+         {},
+         "the header gives no end of the window (\"to []\"); it ends at the last record line, 2026/12/01 08:05:00:000"},
+        {"",
+         "",
+         reportHeader("2026/10/25 02:30:00:000", "2026/10/25 02:10:00:000"),
+         fallBack,
+         {"--tz", "Europe/Berlin"},
+         "the header gives neither end of the window (\"from [] to []\"); it runs from the first record line to the "
+         "last, 2026/10/25 02:30:00:000 to 2026/10/25 02:10:00:000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.zone;
+        arguments.insert(arguments.end(), {"--json", "r.json", "web01.txt"});
+        put("web01.txt", c.taken + c.lines);
+        const kvtest::RunResult taken = report(arguments);
+        const std::string json = read("r.json");
+        put("web01.txt", reportHeader(c.from, c.to) + c.lines);
+        const kvtest::RunResult result = report(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "kvlnreport: web01.txt: " + c.note + "\n");
+        EXPECT_EQ(result.out, taken.out) << c.note;
+        EXPECT_EQ(read("r.json"), json) << c.note;
     }
 }
 
@@ -199,6 +294,14 @@ TEST_F(ReportCommandTest, FilesThatCannotBeUsedAreNamed) {
         EXPECT_EQ(names(), (std::vector<std::string>{"folder", "web01.txt"}));
     }
     EXPECT_EQ(read("web01.txt"), withHeader(kLine));
+    // A header with an empty end of the window has the file read twice, which a pipe cannot be.
+    put("open.txt", reportHeader(kFrom, "") + kLine);
+    const kvtest::RunResult piped =
+        kvtest::run({"/bin/sh", "-c", "cat open.txt | '" KVLNREPORT_BINARY "' /dev/stdin"}, dir().path());
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err,
+              "kvlnreport: /dev/stdin: cannot read it twice, as a header with an empty end of the window needs: "
+              "Illegal seek\n");
 }
 
 // The message about DOS line ends gives a command that converts the file, as

@@ -24,15 +24,15 @@ std::string eventLines(const std::vector<std::pair<const char*, const char*>>& e
 
 // The manual page's example: down from 01:50 to 02:30 and from 02:50 to
 // 03:20, the link down from 02:40 to 03:30.
-const std::string kHistory = reportHeader("2026/12/01 00:00:00:000", "2026/12/01 09:00:00:000") +
-                             eventLines({{"00:10:00:000", "UP            "},
-                                         {"01:50:00:000", "DOWN          "},
-                                         {"02:10:00:000", "ICMP SEND     "},
-                                         {"02:30:00:000", "UP            "},
-                                         {"02:40:00:000", "UP -> DOWN    "},
-                                         {"02:50:00:000", "DOWN          "},
-                                         {"03:20:00:000", "UP            "},
-                                         {"03:30:00:000", "DOWN -> UP    "}});
+const std::string kEvents = eventLines({{"00:10:00:000", "UP            "},
+                                        {"01:50:00:000", "DOWN          "},
+                                        {"02:10:00:000", "ICMP SEND     "},
+                                        {"02:30:00:000", "UP            "},
+                                        {"02:40:00:000", "UP -> DOWN    "},
+                                        {"02:50:00:000", "DOWN          "},
+                                        {"03:20:00:000", "UP            "},
+                                        {"03:30:00:000", "DOWN -> UP    "}});
+const std::string kHistory = reportHeader("2026/12/01 00:00:00:000", "2026/12/01 09:00:00:000") + kEvents;
 
 const char kPeriodSummary[] = R"(period           2026/12/01 02:00:00:000 to 2026/12/01 03:00:00:000, 01:00:00.000
 
@@ -75,10 +75,12 @@ TEST_F(ReportCommandTest, APeriodReportsItsPartOfTheHistory) {
 }
 
 // --last ends where the histories end, the latest of them, and an open end
-// is where they end (a window that runs backwards by its later end); with
-// --tz the times of the period are the zone's.
+// is where they end (a window that runs backwards by its later end, one
+// whose header leaves its end empty by its last record line); with --tz the
+// times of the period are the zone's.
 TEST_F(ReportCommandTest, LastEndsWhereTheLatestHistoryEnds) {
     put("web01.txt", kHistory);
+    put("open.txt", reportHeader("2026/12/01 00:00:00:000", "") + kEvents);
     put("early.txt", reportHeader("2026/12/01 00:00:00:000", "2026/12/01 08:30:00:000") +
                          eventLines({{"00:10:00:000", "UP            "}}));
     put("back.txt", reportHeader("2026/12/01 08:30:00:000", "2026/12/01 08:10:00:000"));
@@ -95,6 +97,10 @@ TEST_F(ReportCommandTest, LastEndsWhereTheLatestHistoryEnds) {
          R"({"from": "2026/12/01 08:00:00:000", "to": "2026/12/01 09:00:00:000", "duration_ms": 3600000,
              "last": "1h", "zone": null})",
          "08:00-08:30 0 08:00-09:00 0"},
+        {{"--last", "1h", "open.txt"},
+         R"({"from": "2026/12/01 02:30:00:000", "to": "2026/12/01 03:30:00:000", "duration_ms": 3600000,
+             "last": "1h", "zone": null})",
+         "02:30-03:30 1800000"},
         {{"--last", "1h", "--to", "2026/12/01 03:00", "web01.txt"},
          R"({"from": "2026/12/01 02:00:00:000", "to": "2026/12/01 03:00:00:000", "duration_ms": 3600000,
              "last": "1h", "zone": null})",
@@ -139,6 +145,8 @@ TEST_F(ReportCommandTest, LastEndsWhereTheLatestHistoryEnds) {
 TEST_F(ReportCommandTest, APeriodOutsideAHistoryFails) {
     put("web01.txt", kHistory);
     put("old.txt", reportHeader("2026/11/30 00:00:00:000", "2026/11/30 09:00:00:000"));
+    put("open.txt", reportHeader("2026/12/01 00:00:00:000", "") + eventLines({{"00:10:00:000", "UP            "}}));
+    put("cut.txt", reportHeader("2026/12/01 00:00:00:000", "") + "2026/12/01 00:10:00:000,UP            [web01],");
     const struct {
         std::vector<std::string> arguments;
         const char* message;
@@ -152,6 +160,12 @@ TEST_F(ReportCommandTest, APeriodOutsideAHistoryFails) {
         {{"--last", "24h", "web01.txt", "old.txt"},
          "old.txt: the period from 2026/11/30 09:00:00:000 to 2026/12/01 09:00:00:000 lies outside its history, "
          "2026/11/30 00:00:00:000 to 2026/11/30 09:00:00:000"},
+        {{"--from", "2026/12/01 00:20", "open.txt"},
+         "open.txt: the period from 2026/12/01 00:20:00:000 to the end lies outside its history, "
+         "2026/12/01 00:00:00:000 to 2026/12/01 00:10:00:000"},
+        // The line that was to end the window cannot be read: that is the failure.
+        {{"--from", "2026/12/01 00:20", "cut.txt"},
+         "cut.txt:3: the last line has no line feed (is the file cut short?)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments{"--html", "r.html", "--json", "r.json"};

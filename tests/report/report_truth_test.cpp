@@ -53,4 +53,23 @@ TEST_F(ReportCommandTest, OutagesFoundInAHistoryEqualTheTruth) {
     }
 }
 
+// While the monitor's newer trace holds no record, kvlnscan leaves the end of
+// the window empty; the report ends it at the last record line.
+TEST_F(ReportCommandTest, AHistoryWhoseNewerTraceIsEmptyEndsAtItsLastRecordLine) {
+    generateHistory({"-n", "100", "-o", "trc/KvPinger#2.trc", "--split", "100", "--second", "trc/KvPinger#1.trc"});
+    scanHistory("web01.txt");
+    const std::vector<std::string> lines = kvtest::lines(read("web01.txt"));
+    ASSERT_GT(lines.size(), 3u);
+    ASSERT_NE(lines[0].find("] to [] vm ("), std::string::npos) << lines[0];
+    const std::string last = lines.back().substr(0, 23);
+
+    const kvtest::RunResult result = report({"--json", "report.json", "web01.txt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "kvlnreport: web01.txt: the header gives no end of the window (\"to []\"); it ends at the "
+              "last record line, " +
+                  last + "\n");
+    EXPECT_EQ(nlohmann::json::parse(read("report.json"))["hosts"][0]["window"]["to"]["time"], last);
+}
+
 }  // namespace
