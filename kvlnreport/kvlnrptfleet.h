@@ -44,8 +44,7 @@ struct OutageRef {
 // as instants (Moment::instant); kvlnrptincidents finds them.
 struct Incident {
     std::vector<std::size_t> hosts;  // indexes into Fleet::hosts, each once, in the order they went down
-    std::vector<OutageRef> outages;  // in the order they began; a host may be down more than once in one
-    OutageRef first;                 // the outage that began first
+    std::vector<OutageRef> outages;  // in the order they began, never empty; a host may be down more than once
     OutageRef last;                  // the outage that ended last
     OutageRef longest;               // by duration, the earliest of equals
 };

@@ -50,7 +50,7 @@ const char* foldedKindText(FoldedHosts::Kind kind, std::size_t count) {
 
 std::string foldedText(const FoldedHosts& folded) {
     const std::size_t count = folded.hosts.size();
-    return std::to_string(count) + (count == 1 ? " host " : " hosts ") + foldedKindText(folded.kind, count);
+    return plural(count, "host", "hosts") + " " + foldedKindText(folded.kind, count);
 }
 
 }  // namespace kvreport

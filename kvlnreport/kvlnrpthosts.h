@@ -46,9 +46,8 @@ public:
     std::vector<HostFigures> finish(const char* form);
     // The hosts found, in the order of their first lines, each shown by its
     // latest piece and named by nothing yet; the lines that show no event
-    // are left to the caller (others()).
+    // are counted by finish() alone.
     std::vector<HostFigures> takeHosts(const char* form);
-    std::uint64_t others() const { return others_; }
 
 private:
     using Shape = CKvHostIdentity::Shape;

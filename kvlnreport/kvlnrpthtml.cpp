@@ -223,7 +223,7 @@ private:
         const double right = std::max(x(static_cast<Millis>(end) * host_.binWidth), left + 1);
         return "<rect class=\"poll\" x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(kPollLane.top) + "\" width=\"" +
                svgNumber(right - left) + "\" height=\"" + svgNumber(kPollLane.height) + "\"><title>" +
-               std::to_string(polls) + (polls == 1 ? " poll" : " polls") + "</title></rect>\n";
+               plural(polls, "poll", "polls") + "</title></rect>\n";
     }
 
     std::string axis() const { return axisSvg(host_.stretches, scale_, kWidth, kStatusLane.top, kAxisTop); }
@@ -322,9 +322,9 @@ std::string fleetParts(const Fleet& fleet) {
 
 std::string madeLine(const Fleet& fleet, const std::string& version) {
     const std::size_t hosts = fleet.hosts.size(), incidents = fleet.incidents.size();
-    std::string line = escapeHtml(version) + ", " + std::to_string(hosts) + (hosts == 1 ? " host" : " hosts");
+    std::string line = escapeHtml(version) + ", " + plural(hosts, "host", "hosts");
     if (hosts > 1) {
-        line += ", " + std::to_string(incidents) + (incidents == 1 ? " incident" : " incidents");
+        line += ", " + plural(incidents, "incident", "incidents");
     }
     return "<p class=\"made\">" + line + "</p>\n";
 }

@@ -46,7 +46,7 @@ public:
     void add(const std::vector<Span>& group) {
         ++groups_;
         Incident incident;
-        incident.first = incident.last = incident.longest = group.front().ref;
+        incident.last = incident.longest = group.front().ref;
         Millis lastEnd = group.front().end;
         for (const Span& span : group) {
             incident.outages.push_back(span.ref);
@@ -119,7 +119,7 @@ const Period& outageAt(const std::vector<HostFigures>& hosts, const OutageRef& r
 }
 
 const Moment& incidentStart(const std::vector<HostFigures>& hosts, const Incident& incident) {
-    return outageAt(hosts, incident.first).start;
+    return outageAt(hosts, incident.outages.front()).start;
 }
 
 const Moment& incidentEnd(const std::vector<HostFigures>& hosts, const Incident& incident) {

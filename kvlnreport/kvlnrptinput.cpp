@@ -258,9 +258,7 @@ private:
 
     // A time as written, with the instants it stands for in the zone;
     // nothing for a time that the zone's clocks skip.
-    std::optional<LocalTime> resolved(Millis written) const {
-        return zone_ == nullptr ? std::optional<LocalTime>(written) : zone_->resolve(written);
-    }
+    std::optional<LocalTime> resolved(Millis written) const { return resolveIn(zone_, written); }
 
     LocalTime inZone(Millis written) const {
         const std::optional<LocalTime> time = resolved(written);

@@ -54,6 +54,7 @@ public:
             for (const std::size_t host : fleet.incidents[i].hosts) {
                 incidentsOf_[host].push_back(i);
             }
+            bands_.push_back(band(i));
         }
     }
 
@@ -134,26 +135,29 @@ private:
         return svg + "</g>";
     }
 
-    // Incident i's band, from its start to its end on the axis.
-    std::string band(std::size_t i, double* left = nullptr, double* width = nullptr) const {
+    // Incident i's band, from its start to its end on the axis; drawn once,
+    // and then behind the lane of each of its hosts and in the strip.
+    struct Band {
+        double left, width;
+        std::string svg;
+    };
+
+    Band band(std::size_t i) const {
         const Incident& incident = fleet_.incidents[i];
-        const double from = x(incidentStart(fleet_.hosts, incident).instant);
-        const double length = std::max(x(incidentEnd(fleet_.hosts, incident).instant) - from, kMinBandWidth);
-        if (left != nullptr && width != nullptr) {
-            *left = from;
-            *width = length;
-        }
-        return rect("incident-band", from, 0, length, kRow,
-                    "incident " + std::to_string(i + 1) + ": " + std::to_string(incident.hosts.size()) +
-                        " hosts down together from " + incidentStart(fleet_.hosts, incident).text() + " to " +
-                        incidentEnd(fleet_.hosts, incident).text() + ", " +
-                        formatDuration(incidentDuration(fleet_.hosts, incident)));
+        const Moment start = incidentStart(fleet_.hosts, incident), end = incidentEnd(fleet_.hosts, incident);
+        const double from = x(start.instant);
+        const double length = std::max(x(end.instant) - from, kMinBandWidth);
+        return {from, length,
+                rect("incident-band", from, 0, length, kRow,
+                     "incident " + std::to_string(i + 1) + ": " + std::to_string(incident.hosts.size()) +
+                         " hosts down together from " + start.text() + " to " + end.text() + ", " +
+                         formatDuration(incidentDuration(fleet_.hosts, incident)))};
     }
 
     std::string bands(std::size_t host) const {
         std::string svg;
         for (const std::size_t i : incidentsOf_[host]) {
-            svg += band(i);
+            svg += bands_[i].svg;
         }
         return svg;
     }
@@ -164,11 +168,11 @@ private:
         std::string svg = "<g class=\"incident-strip\"><text class=\"lane-name\" x=\"" + svgNumber(kNameRight) +
                           "\" y=\"" + svgNumber(kRow / 2 + 3) + "\">incidents</text>";
         for (std::size_t i = 0; i < std::min(fleet_.incidents.size(), kPageIncidents); ++i) {
-            double left = 0, width = 0;
-            svg += band(i, &left, &width);
+            const Band& band = bands_[i];
+            svg += band.svg;
             const std::string number = std::to_string(i + 1);
-            if (width >= kLabelRoom * static_cast<double>(number.size())) {
-                svg += "<text class=\"incident-number\" x=\"" + svgNumber(left + width / 2) + "\" y=\"" +
+            if (band.width >= kLabelRoom * static_cast<double>(number.size())) {
+                svg += "<text class=\"incident-number\" x=\"" + svgNumber(band.left + band.width / 2) + "\" y=\"" +
                        svgNumber(kRow / 2 + 3) + "\">" + number + "</text>";
             }
         }
@@ -185,7 +189,7 @@ private:
         }
         names += count > 10 ? " and " + std::to_string(count - 10) + " more" : "";
         return "<g class=\"folded-lane\"><text class=\"lane-name\" x=\"" + svgNumber(kNameRight) + "\" y=\"" +
-               svgNumber(kRow / 2 + 3) + "\">" + std::to_string(count) + (count == 1 ? " host" : " hosts") + "</text>" +
+               svgNumber(kRow / 2 + 3) + "\">" + plural(count, "host", "hosts") + "</text>" +
                rect(cssClass, kLaneLeft, kLaneInset, kLaneWidth, kRow - 2 * kLaneInset, foldedText(folded) + names) +
                "<text class=\"folded-label\" x=\"" + svgNumber(kLaneLeft + kLaneWidth / 2) + "\" y=\"" +
                svgNumber(kRow / 2 + 3) + "\">" + escapeHtml(foldedText(folded)) + "</text></g>";
@@ -196,6 +200,7 @@ private:
     AxisScale scale_;
     double unit_;  // the axis's milliseconds in one unit of the drawing
     std::vector<std::vector<std::size_t>> incidentsOf_;
+    std::vector<Band> bands_;  // by incident
 };
 
 }  // namespace

@@ -34,15 +34,9 @@ Millis unitOf(char unit) {
 // A time of the command line as an instant in the zone; of two, the earlier
 // or the later.
 PeriodEdge edgeOf(const char* option, Millis written, const Zone* zone, bool later) {
-    if (zone == nullptr) {
-        return {written, written};
-    }
-    const std::optional<LocalTime> time = zone->resolve(written);
+    const std::optional<LocalTime> time = resolveIn(zone, written);
     if (!time) {
-        const std::pair<Millis, Millis> skip = zone->skipAround(written);
-        throw PeriodError(std::string(option) + ": time " + formatDateTime(written) + " does not exist in " +
-                          zone->name() + ": its clocks skip from " + formatDateTime(skip.first).substr(11, 8) + " to " +
-                          formatDateTime(skip.second).substr(11, 8));
+        throw PeriodError(std::string(option) + ": " + skippedTimeText(*zone, written));
     }
     return {written, later ? time->later : time->earlier};
 }

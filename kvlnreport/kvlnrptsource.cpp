@@ -1,14 +1,11 @@
 #include "kvlnrptsource.h"
 
 #include "kvlnrptassume.h"
+#include "kvlnrpttext.h"
 
 namespace kvreport {
 
 namespace {
-
-std::string counted(std::uint64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 std::size_t hostsAssumedUp(const std::vector<HostFigures>& hosts) {
     std::size_t count = 0;
@@ -31,24 +28,24 @@ std::string tracesText(const Fleet& fleet) {
     }
     const std::string reported =
         fleet.hosts.size() == traces.hosts ? "" : ", " + std::to_string(fleet.hosts.size()) + " reported";
-    return "read " + files + ": " + counted(traces.records, "record", "records") + " of text from " +
+    return "read " + files + ": " + plural(traces.records, "record", "records") + " of text from " +
            formatDateTime(traces.from) + " to " + formatDateTime(traces.to) + ", " +
-           counted(traces.hosts, "host", "hosts") + reported + "; passed over " +
-           counted(traces.noHostEvent, "text", "texts") + " of no host event and " +
-           counted(traces.otherKinds, "record", "records") + " of other kinds";
+           plural(traces.hosts, "host", "hosts") + reported + "; passed over " +
+           plural(traces.noHostEvent, "text", "texts") + " of no host event and " +
+           plural(traces.otherKinds, "record", "records") + " of other kinds";
 }
 
 std::string assumptionText(const Fleet& fleet) {
     const std::size_t silent = hostsWithoutStatus(fleet.hosts);
     if (fleet.assumption == Assumption::UP) {
-        return "--assume up: " + counted(hostsAssumedUp(fleet.hosts), "host", "hosts") +
-               " polled before their first UP or DOWN taken as up until it (" + counted(silent, "host", "hosts") +
+        return "--assume up: " + plural(hostsAssumedUp(fleet.hosts), "host", "hosts") +
+               " polled before their first UP or DOWN taken as up until it (" + plural(silent, "host", "hosts") +
                " had none at all)";
     }
     if (silent == 0) {
         return "";
     }
-    return std::to_string(silent) + " of " + counted(fleet.hosts.size(), "host", "hosts") +
+    return std::to_string(silent) + " of " + plural(fleet.hosts.size(), "host", "hosts") +
            " had no status event (UP or DOWN), so their availability is unknown; --assume up would take a host "
            "that the monitor polled as up until its first status event";
 }

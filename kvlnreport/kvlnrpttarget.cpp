@@ -1,5 +1,7 @@
 #include "kvlnrpttarget.h"
 
+#include "kvlnrpttext.h"
+
 namespace kvreport {
 
 namespace {
@@ -9,8 +11,6 @@ constexpr std::size_t kMaxWholeDigits = 3;
 constexpr std::int64_t kHundredPercent = 1000000;  // in millionths
 
 bool allDigits(const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; }
-
-std::string hostsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " host" : " hosts"); }
 
 }  // namespace
 
@@ -78,8 +78,8 @@ bool anyMissed(const Fleet& fleet) { return fleet.target && tallyOf(fleet.hosts,
 
 std::string tallyText(const std::vector<HostFigures>& hosts, const Target& target) {
     const TargetTally tally = tallyOf(hosts, target);
-    std::string text =
-        targetText(target) + ": " + hostsText(tally.missed) + " missed it, " + std::to_string(tally.met) + " met it";
+    std::string text = targetText(target) + ": " + plural(tally.missed, "host", "hosts") + " missed it, " +
+                       std::to_string(tally.met) + " met it";
     if (tally.unobserved > 0) {
         text += ", " + std::to_string(tally.unobserved) + " not judged (status never observed)";
     }

@@ -23,10 +23,6 @@ std::string rightAligned(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string plural(std::uint64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // Names and pieces come from the input and the command line: their control
 // bytes are shown, not obeyed.
 std::string shown(const std::string& text) { return CKvTerminalText::visible(text); }
@@ -193,6 +189,10 @@ std::string hostText(const HostFigures& host, const std::optional<Target>& targe
 }
 
 }  // namespace
+
+std::string plural(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts) {
     std::vector<const HostFigures*> ranked;

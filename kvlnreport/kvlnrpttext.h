@@ -9,6 +9,7 @@
 #define KVLNRPTTEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ constexpr std::size_t kSummaryHostsNamed = 10;
 
 // The hosts by down time, worst first; equal ones keep their input order.
 std::vector<const HostFigures*> rankByDownTime(const std::vector<HostFigures>& hosts);
+
+// "1 host", "2 hosts": a count and the word for it.
+std::string plural(std::uint64_t count, const char* one, const char* many);
 
 // "98.32 %", rounded down, or "unknown" when nothing was observed.
 std::string availabilityText(const HostFigures& host);

@@ -151,10 +151,7 @@ private:
     }
 
     LocalTime inZone(Millis written, const RecordPlace& place) const {
-        if (zone_ == nullptr) {
-            return written;
-        }
-        const std::optional<LocalTime> time = zone_->resolve(written);
+        const std::optional<LocalTime> time = resolveIn(zone_, written);
         if (!time) {
             place.fail(skippedTimeText(*zone_, written));
         }

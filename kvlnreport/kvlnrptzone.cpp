@@ -139,6 +139,10 @@ std::optional<ZoneChange> Zone::nextChange(Millis after, Millis until) const {
     return std::nullopt;
 }
 
+std::optional<LocalTime> resolveIn(const Zone* zone, Millis local) {
+    return zone == nullptr ? std::optional<LocalTime>(local) : zone->resolve(local);
+}
+
 std::string skippedTimeText(const Zone& zone, Millis local) {
     const std::pair<Millis, Millis> skip = zone.skipAround(local);
     return "time " + formatDateTime(local) + " does not exist in " + zone.name() + ": its clocks skip from " +

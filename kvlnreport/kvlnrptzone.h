@@ -79,6 +79,10 @@ private:
 // skip from 02:00:00 to 03:00:00", for a local time that the clocks skip.
 std::string skippedTimeText(const Zone& zone, Millis local);
 
+// A time as written, with the instants it stands for in zone, or as it is
+// written without one; nothing for a time that the zone's clocks skip.
+std::optional<LocalTime> resolveIn(const Zone* zone, Millis local);
+
 }  // namespace kvreport
 
 #endif

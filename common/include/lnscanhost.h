@@ -30,8 +30,6 @@ public:
     static CKvHostIdentity ofPiece(std::string_view piece, CKvTraceEvent::Event event) {
         return ofPiece(piece, shapeOf(event));
     }
-    // The piece an event line shows for a record text of this kind.
-    static std::string pieceOf(const char* text, CKvTraceEvent::Kind kind);
     // Four decimal numbers of 0 to 255 between dots, without leading zeros.
     static bool isIpv4Address(std::string_view text);
     // "web01(192.0.2.10)", or the name alone when there is no address.

@@ -20,7 +20,7 @@ std::string identityText(const CKvHostIdentity& identity) {
 
 std::string ofText(const char* text) {
     const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(text);
-    const std::string piece = CKvHostIdentity::pieceOf(text, kind);
+    const std::string piece(CKvTraceEvent::pieceOf(text, kind));
     return identityText(CKvHostIdentity::ofPiece(piece, CKvTraceEvent::eventOf(kind)));
 }
 
@@ -71,7 +71,7 @@ TEST(HostIdentityTest, PiecesAreCutAsEventLinesShowThem) {
     };
     for (const auto& c : cases) {
         const CKvTraceEvent::Kind kind = CKvTraceEvent::kindOf(c.text);
-        EXPECT_EQ(CKvHostIdentity::pieceOf(c.text, kind), c.piece) << c.text;
+        EXPECT_EQ(CKvTraceEvent::pieceOf(c.text, kind), c.piece) << c.text;
     }
 }
 

@@ -47,10 +47,6 @@ CKvHostIdentity CKvHostIdentity::ofPiece(std::string_view piece, Shape shape) {
     return identity;
 }
 
-std::string CKvHostIdentity::pieceOf(const char* text, CKvTraceEvent::Kind kind) {
-    return std::string(CKvTraceEvent::pieceOf(text, kind));
-}
-
 // One pass, as it runs for every line: each of the four parts is 1 to 3
 // digits, of at most 255, and "0" alone or without a leading zero.
 bool CKvHostIdentity::isIpv4Address(std::string_view text) {
