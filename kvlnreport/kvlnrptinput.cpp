@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kvlnrptfd.h"
 #include "kvlnrpthosts.h"
 #include "kvlnrptonce.h"
 #include "kvlnrptzone.h"
@@ -77,23 +78,6 @@ std::string shellWord(const std::string& path) {
     }
     return quoted + "'";
 }
-
-// An open file, closed with its owner.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Hands out the lines of a file without their line feeds, from a buffer of
 // a fixed size; a line may be at most kMaxLineLength characters long.

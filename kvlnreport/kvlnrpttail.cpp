@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kvlnrptfd.h"
+
 namespace kvreport {
 
 namespace fmt = TraceFormat;
@@ -45,46 +47,31 @@ std::optional<std::size_t> recordEndingAt(std::string_view tail, std::size_t end
     return std::nullopt;
 }
 
-// A file descriptor that closes itself.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
+// A file's last bytes, at most kTailBytes and none of its header, and where
+// they begin; false when it is no regular file or cannot be read.
+bool readTail(const std::string& path, std::string& tail, std::uint64_t& base) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) < fmt::FILE_HEADER_SIZE) {
+        return false;
     }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    // The file's last bytes, at most kTailBytes and none of its header, and
-    // where they begin; nothing when it cannot be read.
-    bool readTail(std::string& tail, std::uint64_t& base) const {
-        struct stat status;
-        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) ||
-            static_cast<std::uint64_t>(status.st_size) < fmt::FILE_HEADER_SIZE) {
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    base = size - fmt::FILE_HEADER_SIZE > kTailBytes ? size - kTailBytes : fmt::FILE_HEADER_SIZE;
+    tail.resize(static_cast<std::size_t>(size - base));
+    std::size_t have = 0;
+    while (have < tail.size()) {
+        const ssize_t got = ::pread(file.get(), &tail[have], tail.size() - have, static_cast<off_t>(base + have));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
             return false;
         }
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        base = size - fmt::FILE_HEADER_SIZE > kTailBytes ? size - kTailBytes : fmt::FILE_HEADER_SIZE;
-        tail.resize(static_cast<std::size_t>(size - base));
-        std::size_t have = 0;
-        while (have < tail.size()) {
-            const ssize_t got = ::pread(fd_, &tail[have], tail.size() - have, static_cast<off_t>(base + have));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                return false;
-            }
-            have += static_cast<std::size_t>(got);
-        }
-        return true;
+        have += static_cast<std::size_t>(got);
     }
-
-private:
-    int fd_;
-};
+    return true;
+}
 
 }  // namespace
 
@@ -112,7 +99,7 @@ std::optional<LastText> guessLastText(const std::vector<std::string>& paths) {
     for (std::size_t file = paths.size(); file-- > 0;) {
         std::string tail;
         std::uint64_t base = 0;
-        if (!ReadOnlyFile(paths[file]).readTail(tail, base)) {
+        if (!readTail(paths[file], tail, base)) {
             return std::nullopt;
         }
         const TailScan scan = scanTail(tail, base, base == fmt::FILE_HEADER_SIZE);
