@@ -168,17 +168,15 @@ private:
         return svg;
     }
 
+    // Unknown time and outages are labelled where they are wide enough.
     std::string statusLane() const {
         std::string svg = "<g class=\"lane status-lane\">\n" + laneName(kStatusLane);
-        if (host_.unknown > 0 || host_.observed() == 0) {
-            svg += shape("unknown", kStatusLane, 0, host_.unknown > 0 ? host_.unknown : span_,
-                         "status unknown: " + formatDuration(host_.unknown), "unknown");
+        for (const StatusShape& status : statusShapes(host_, span_, static_cast<double>(span_) / kLaneWidth)) {
+            const std::string cssClass = status.cssClass;
+            const char* label = cssClass == "unknown" ? "unknown" : cssClass == "outage" ? "DOWN" : nullptr;
+            svg += shape(status.cssClass, kStatusLane, status.from, status.to, status.tooltip, label);
         }
-        if (host_.observed() > 0) {
-            svg += shape("up", kStatusLane, host_.unknown, span_,
-                         "observed " + formatDuration(host_.observed()) + ", availability " + availabilityText(host_));
-        }
-        return svg + periodShapes("outage", kStatusLane, host_.outages, "outage", "outages", "DOWN") + "</g>\n";
+        return svg + "</g>\n";
     }
 
     std::string linkLane() const {

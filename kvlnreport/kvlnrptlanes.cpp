@@ -111,25 +111,10 @@ private:
         const Millis offset = host.from.instant;  // the host's running clock starts here
         const double height = kRow - 2 * kLaneInset;
         std::string svg = "<g class=\"fleet-lane\">" + name(index) + bands(index);
-        if (host.unknown > 0 || host.observed() == 0) {
-            const Millis end = host.unknown > 0 ? host.unknown : host.span;
-            svg += "<g class=\"unknown-shape\">" +
-                   rect("unknown", x(offset), kLaneInset, x(offset + end) - x(offset), height,
-                        "status unknown: " + formatDuration(host.unknown)) +
-                   "</g>";
-        }
-        if (host.observed() > 0) {
-            svg += "<g class=\"up-shape\">" +
-                   rect("up", x(offset + host.unknown), kLaneInset, x(offset + host.span) - x(offset + host.unknown),
-                        height,
-                        "observed " + formatDuration(host.observed()) + ", availability " + availabilityText(host)) +
-                   "</g>";
-        }
-        for (const Run& run : drawnRuns(host.outages, unit_)) {
-            const double left = x(offset + run.start);
-            svg += "<g class=\"outage-shape\">" +
-                   rect("outage", left, kLaneInset, x(offset + run.start + run.total) - left, height,
-                        runText(host.outages, run, "outage", "outages")) +
+        for (const StatusShape& status : statusShapes(host, host.span, unit_)) {
+            const double left = x(offset + status.from);
+            svg += "<g class=\"" + std::string(status.cssClass) + "-shape\">" +
+                   rect(status.cssClass, left, kLaneInset, x(offset + status.to) - left, height, status.tooltip) +
                    "</g>";
         }
         return svg + "</g>";

@@ -1,5 +1,7 @@
 #include "kvlnrptruns.h"
 
+#include "kvlnrpttext.h"
+
 namespace kvreport {
 
 std::vector<Run> drawnRuns(const Periods& periods, double unit) {
@@ -27,6 +29,22 @@ std::string runText(const Periods& periods, const Run& run, const char* what, co
     return std::string(many) + " " + std::to_string(run.first + 1) + " to " + std::to_string(run.first + run.count) +
            ": " + std::to_string(run.count) + " " + many + " from " + first.start.text() + " to " + last.end.text() +
            ongoing + ", " + formatDuration(run.total) + " in all";
+}
+
+std::vector<StatusShape> statusShapes(const HostFigures& host, Millis span, double unit) {
+    std::vector<StatusShape> shapes;
+    if (host.unknown > 0 || host.observed() == 0) {
+        shapes.push_back(
+            {"unknown", 0, host.unknown > 0 ? host.unknown : span, "status unknown: " + formatDuration(host.unknown)});
+    }
+    if (host.observed() > 0) {
+        shapes.push_back({"up", host.unknown, span,
+                          "observed " + formatDuration(host.observed()) + ", availability " + availabilityText(host)});
+    }
+    for (const Run& run : drawnRuns(host.outages, unit)) {
+        shapes.push_back({"outage", run.start, run.start + run.total, runText(host.outages, run, "outage", "outages")});
+    }
+    return shapes;
 }
 
 }  // namespace kvreport

@@ -30,6 +30,18 @@ std::vector<Run> drawnRuns(const Periods& periods, double unit);
 // FROM to TO, DURATION in all" for several; what is "outage", many its plural.
 std::string runText(const Periods& periods, const Run& run, const char* what, const char* many);
 
+// A shape of a host's status lane on its running clock, and its tooltip.
+struct StatusShape {
+    const char* cssClass;  // "unknown", "up" or "outage"
+    Millis from, to;
+    std::string tooltip;
+};
+
+// The shapes of a host's status lane, in the order they are drawn: its time
+// of unknown status (all of span when nothing was observed), up over the
+// rest when something was, and a shape per run of outages (drawnRuns).
+std::vector<StatusShape> statusShapes(const HostFigures& host, Millis span, double unit);
+
 }  // namespace kvreport
 
 #endif
